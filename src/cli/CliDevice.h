@@ -1,0 +1,85 @@
+#pragma once
+
+#include "cli/Console.h"
+#include "cli/StderrTrace.h"
+#include "link/QtTimerService.h"
+#include "link/SerialChannel.h"
+#include "protocol/DeviceSession.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace vandrel {
+
+class DeviceCommand;
+struct GlobalOptions;
+
+// The window of the command-line tool: owns the serial channel, the session and its timers on a
+// Qt core event loop, answers the session's questions, and turns its progress reports into the
+// command's next step or the tool's exit status.
+class CliDevice final : public SessionHost {
+public:
+    CliDevice(const QString& portName, std::uint32_t baudRate, const GlobalOptions& options,
+              Console& console);
+    ~CliDevice() override;
+    CliDevice(const CliDevice&) = delete;
+    CliDevice& operator=(const CliDevice&) = delete;
+
+    // Runs `command` until it finishes; its exit status.
+    int run(DeviceCommand& command);
+    // Ends the command with `status`; a non-empty message goes to stderr first (an error
+    // sentence for a failure, a note for success). Later calls change nothing.
+    void finish(int status, const QString& message = {});
+    bool finished() const { return finished_; }
+
+    // Opens the port unless it is open; false (and the command finished with status 3) when it
+    // cannot be.
+    bool ensureLink();
+
+    DeviceSession& session() { return session_; }
+    Console& console() { return console_; }
+    // The texts of the password change in progress, for its re-sends; none once it has ended.
+    void setPasswordChange(std::optional<PasswordChangeTexts> texts) { passwordChange_ = texts; }
+
+    // SessionHost.
+    int sessionQuery(SessionQuery query) override;
+    void postSessionProgress(SessionProgress code, int value) override;
+    std::optional<PasswordChangeTexts> passwordChangeTexts() const override {
+        return passwordChange_;
+    }
+
+private:
+    void onProgress(SessionProgress code, int value);
+    void commonReaction(SessionProgress code, int value);
+    void onInterrupt();
+    bool askPassword();
+
+    QString portName_;
+    std::uint32_t baudRate_;
+    Console& console_;
+    StderrTrace trace_;
+
+    // The session refers to the channel and the timers, so they outlive it.
+    SerialChannel channel_;
+    QtTimerService timers_;
+    DeviceSession session_;
+    bool linkStarted_ = false;
+
+    DeviceCommand* command_ = nullptr;
+    int restartsSurvived_ = 0;
+    bool firmwareRefused_ = false; // the loader asked for firmware; the cancel is on its way
+    std::optional<PasswordChangeTexts> passwordChange_;
+
+    bool finished_ = false;
+    int status_ = 0;
+    QEventLoop loop_;
+    // Queued calls (frames, progress reports) are delivered through it; destroyed first, so none
+    // reaches a half-destroyed device.
+    QObject context_;
+};
+
+} // namespace vandrel
