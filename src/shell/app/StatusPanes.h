@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <span>
 
 class QLabel;
 class QStatusBar;
@@ -21,14 +22,20 @@ struct StatusInputs {
 // The text ids of panes 1 and 2 for a state.
 int linkStatusTextId(const StatusInputs& inputs);
 int monitorStatusTextId(const StatusInputs& inputs);
+// Every text id pane 1 or 2 can show.
+std::span<const int> paneTextIds(int pane);
 
 // The status bar's three panes: 0 takes the free width, 1 and 2 sit at the right.
 class StatusPanes {
 public:
+    // The least width of panes 1 and 2; wider when a text of theirs needs it.
     static constexpr int kPaneWidth = 150;
 
     explicit StatusPanes(QStatusBar* bar);
 
+    // Makes panes 1 and 2 wide enough for every text they can show in the language in use.
+    // Call again after a language switch.
+    void fitTexts(const LanguageManager& language);
     // Rewrites a pane only when its text changes.
     void refresh(const LanguageManager& language, const StatusInputs& inputs);
     QString text(int pane) const;
