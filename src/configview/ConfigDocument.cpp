@@ -102,6 +102,36 @@ void ConfigDocument::takeDeviceInfo(const DeviceInfo& info) {
     emit deviceInfoChanged();
 }
 
+void ConfigDocument::takeWritten(const ConverterConfig& written) {
+    if (isEmpty() || written.bytes != record_.bytes) {
+        return;
+    }
+    saved_ = written;
+    // Without a file the document is the converter's configuration now, still to be saved.
+    if (filePath_.isEmpty()) {
+        setState(Source::Converter, filePath_, true);
+    }
+    emit savedRecordChanged();
+}
+
+void ConfigDocument::takeConverterRecord(const ConverterConfig& record, const DeviceInfo& info) {
+    startOver(record, info, Source::Converter, QString(), true);
+}
+
+void ConfigDocument::converterChanged() {
+    switch (source_) {
+    case Source::Converter:
+        setState(Source::FormerConverter, filePath_, modified_);
+        break;
+    case Source::ConverterOverFile:
+        // What it holds is no longer the converter's; it differs from its file all the same.
+        setState(Source::File, filePath_, true);
+        break;
+    default:
+        break;
+    }
+}
+
 void ConfigDocument::close() {
     if (isEmpty()) {
         return;

@@ -29,13 +29,16 @@ public:
         // Read from the converter into a file's document: filePath() is kept, and saving to it
         // replaces that file with the converter's configuration.
         ConverterOverFile,
+        // Read from the converter, which has since been given another configuration.
+        FormerConverter,
     };
     enum Flag : int { Modified = 0x1, EmptyFlag = 0x2 };
 
     explicit ConfigDocument(QObject* parent = nullptr);
 
     const ConverterConfig& record() const { return record_; }
-    // The record as it was opened, read or last saved; edits since then differ from it.
+    // The record as it was opened, read, last saved, or written to the converter and confirmed
+    // by reading it back; edits since then differ from it.
     const ConverterConfig& savedRecord() const { return saved_; }
     const DeviceInfo& deviceInfo() const { return deviceInfo_; }
     Source source() const { return source_; }
@@ -64,6 +67,15 @@ public:
     void takeRead(const ConverterConfig& received);
     // The converter's versions and partition; no change to the record.
     void takeDeviceInfo(const DeviceInfo& info);
+    // The converter confirmed, by reading it back, that it holds `written`. When that is the
+    // document's record, the changes count from it: nothing differs from the converter. A
+    // document without a file becomes the converter's; it is not saved to a file by this.
+    void takeWritten(const ConverterConfig& written);
+    // What the converter holds, as a document of its own without a file.
+    void takeConverterRecord(const ConverterConfig& record, const DeviceInfo& info);
+    // Another configuration went to the converter: a document that was the converter's no
+    // longer is.
+    void converterChanged();
     // Empties the document; the record keeps its contents.
     void close();
     // The values of a page: `blocks` of `edited` go into the record. The document counts as

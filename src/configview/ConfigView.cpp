@@ -4,6 +4,7 @@
 #include "configview/ChangeMarks.h"
 #include "configview/ConfigDocument.h"
 #include "configview/ConfigPage.h"
+#include "configview/DocumentName.h"
 #include "configview/FieldPresentation.h"
 #include "configview/PageFactory.h"
 #include "configview/PageTable.h"
@@ -344,7 +345,7 @@ bool ConfigView::QuerySave() {
     const bool overFile = document_.source() == ConfigDocument::Source::ConverterOverFile;
     const QString& path = document_.filePath();
     const int question = overFile ? text::SaveReadOverFileFormat : text::SaveChangesFormat;
-    const QString name = path.isEmpty() ? language_.Text(text::UntitledDocument) : path;
+    const QString name = path.isEmpty() ? DocumentName(document_, language_) : path;
     switch (language_.FormatMessageBox(question, text::AppTitle, SaveQuestion, {name})) {
     case ResultNo:
         return true;

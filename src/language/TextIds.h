@@ -274,6 +274,14 @@ constexpr int ReasonPasswordCancelled = 7125;
 constexpr int ReadStoppedFormat = 7130;  // s: why
 constexpr int WriteStoppedFormat = 7131; // s: why
 
+// The window's flows: the link's state, the document's name, the password's outcome
+constexpr int StatusLinkSilent = 7500;        // the port is open, the converter never answered
+constexpr int NewDocument = 7501;             // the name of a document from the defaults
+constexpr int FormerConverterDocument = 7502; // the converter's, until another was written
+constexpr int RestoreShowQuestion = 7503;     // after a restore: show what the converter holds?
+constexpr int PasswordChanged = 7504;         // the converter took the new access password
+constexpr int PasswordRefused = 7505;         // the converter refused the password it was sent
+
 // Review before writing, comparison and backups
 constexpr int SideConverter = 7450;      // the converter's present configuration
 constexpr int SideToWrite = 7451;        // what a write would put on the converter
@@ -429,6 +437,12 @@ inline constexpr TextIdInfo AllTextIds[] = {
     {Section::Strings, ReasonPasswordCancelled, ""},
     {Section::Strings, ReadStoppedFormat, "s"},
     {Section::Strings, WriteStoppedFormat, "s"},
+    {Section::Strings, StatusLinkSilent, ""},
+    {Section::Strings, NewDocument, ""},
+    {Section::Strings, FormerConverterDocument, ""},
+    {Section::Strings, RestoreShowQuestion, ""},
+    {Section::Strings, PasswordChanged, ""},
+    {Section::Strings, PasswordRefused, ""},
     {Section::Strings, SideConverter, ""},
     {Section::Strings, SideToWrite, ""},
     {Section::Strings, SideDocument, ""},

@@ -165,6 +165,18 @@ void DeviceSession::declineFirmware() {
     }
 }
 
+bool DeviceSession::holdFlashLoading() {
+    auto* load = dynamic_cast<FlashLoadOperation*>(running());
+    return load && load->hold();
+}
+
+void DeviceSession::resumeFlashLoading() {
+    if (auto* load = dynamic_cast<FlashLoadOperation*>(running())) {
+        load->resume();
+        reap();
+    }
+}
+
 void DeviceSession::cancel() {
     if (DeviceOperation* operation = running()) {
         operation->cancel();

@@ -66,6 +66,10 @@ public:
     bool supplyFirmware(const std::string& confirmedFirmwarePath);
     // The host has no file for it: the loading is cancelled with the converter.
     void declineFirmware();
+    // The user is asked whether to cancel a FLASH loading: it sends nothing more until
+    // resumeFlashLoading (or cancel). False when no loading can be held.
+    bool holdFlashLoading();
+    void resumeFlashLoading();
     // The user cancels the running operation. A FLASH loading sends the cancel and ends with
     // the converter's answer; any other operation stops at once, sending nothing.
     void cancel();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace vandrel {
 namespace {
@@ -126,7 +127,7 @@ void FlashLoadOperation::onAccepted() {
     }
     step_ = Step::Chunk;
     offset_ = 0;
-    nextStep();
+    sendNext();
     ctx_.post(SessionProgress::FlashStartSent, 0);
 }
 
@@ -143,11 +144,62 @@ void FlashLoadOperation::onChunkAcknowledged(std::uint32_t address) {
     offset_ += static_cast<std::int32_t>(kBlockSize);
     if (offset_ >= total_) {
         step_ = Step::Stop;
-        nextStep();
-        ctx_.post(SessionProgress::FlashChunkSent, 100);
+    }
+    sendNext();
+}
+
+void FlashLoadOperation::sendNext() {
+    if (held_) {
+        nextWaits_ = true;
         return;
     }
     nextStep();
+    if (step_ == Step::Stop && !ended()) {
+        ctx_.post(SessionProgress::FlashChunkSent, 100);
+    }
+}
+
+bool FlashLoadOperation::hold() {
+    if (ended() || held_ || awaitingFile() || step_ == Step::Cancel || waitingForPassword()) {
+        return false;
+    }
+    held_ = true;
+    // No re-send may run out while the user decides.
+    ctx_.stopTimer();
+    return true;
+}
+
+void FlashLoadOperation::resume() {
+    if (!held_ || ended()) {
+        return;
+    }
+    held_ = false;
+    if (nextWaits_) {
+        nextWaits_ = false;
+        sendNext();
+        return;
+    }
+    if (heldRefusal_) {
+        const std::string status = std::exchange(heldRefusal_, std::nullopt).value();
+        if (retries() < kRetryLimit) {
+            resend();
+        } else {
+            ctx_.setResultHex(status);
+            refusedPastLimit();
+        }
+        return;
+    }
+    // The step sent before the hold is still unanswered: it gets its whole time again.
+    ctx_.startTimer(timeoutMs());
+}
+
+bool FlashLoadOperation::onRefusal(const ProtocolFrame& frame) {
+    if (!held_) {
+        return false;
+    }
+    // The re-send waits for the user's answer, as every other step does.
+    heldRefusal_ = hexText(frameFindField(frame, tag::Status), kMaxResultBytes);
+    return true;
 }
 
 bool FlashLoadOperation::takesRefusalItself(const ProtocolFrame&) {
@@ -172,6 +224,9 @@ void FlashLoadOperation::cancel() {
     if (ended()) {
         return;
     }
+    held_ = false;
+    nextWaits_ = false;
+    heldRefusal_.reset();
     if (waitingForPassword()) {
         ctx_.post(SessionProgress::FlashLoadEnded, result::Cancelled);
         finish(Outcome::Cancelled);

@@ -3,6 +3,7 @@
 #include "protocol/DeviceOperation.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Loads a firmware file into the converter's FLASH: the start (which the converter may take
@@ -29,6 +30,13 @@ public:
     RestartReply onRestart(RestartKind kind) override;
     // The user cancels: the cancel goes to the converter, whose answer ends the loading.
     void cancel() override;
+    // The user is asked whether to cancel: nothing more goes out and no time-out runs until
+    // resume. The step already sent may still be answered; what follows it waits. False when
+    // there is nothing to hold (no file yet, or the cancel is out).
+    bool hold();
+    // Goes on from where the hold stopped it.
+    void resume();
+    bool held() const { return held_; }
 
     bool awaitingFile() const { return !hasFile() && step_ != Step::Cancel; }
     // The host's confirmed file for a loading the loader asked for.
@@ -46,7 +54,11 @@ private:
     bool asksPassword() const override { return step_ == Step::Start; }
     SessionProgress endCode() const override { return SessionProgress::FlashLoadEnded; }
     bool takesRefusalItself(const ProtocolFrame& frame) override;
+    bool onRefusal(const ProtocolFrame& frame) override;
     void describe(OperationResult& result) const override;
+
+    // The next step, unless the loading is held: then it waits for resume.
+    void sendNext();
 
     void onAccepted();
     void onChunkAcknowledged(std::uint32_t address);
@@ -59,6 +71,9 @@ private:
     bool converterStarted_;
     bool accepted_ = false; // the converter has taken the start
     int reloads_ = 0;
+    bool held_ = false;
+    bool nextWaits_ = false;                 // the step sent before the hold was answered
+    std::optional<std::string> heldRefusal_; // ... or refused, with this status
 };
 
 } // namespace vandrel

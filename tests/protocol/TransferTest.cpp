@@ -483,6 +483,77 @@ TEST(FlashLoading, RefusalsRepeatTheOutstandingStep) {
     }
 }
 
+// While the user is asked whether to cancel, the loading holds: the chunk already sent may be
+// answered, but nothing more goes out and no time-out runs out, however long the question stays
+// open. Resumed, it goes on from where it stopped and the converter ends with the whole file.
+TEST(FlashLoading, AHeldLoadingSendsNothingAndResumesWhereItStopped) {
+    struct HoldCase {
+        const char* name;
+        // What happens to the chunk outstanding when the hold begins.
+        std::function<void(ScriptedConverter&)> converter;
+    };
+    const auto firstChunk = [](const ProtocolFrame& f) {
+        const auto offset = frameFindField(f, tag::FlashOffset);
+        return frameFindField(f, tag::FlashData) && offset && fieldAddress24(*offset) == 0;
+    };
+    const HoldCase cases[] = {
+        {"answered", [](ScriptedConverter&) {}},
+        {"unanswered",
+         [&](ScriptedConverter& c) {
+             c.silenceStep = firstChunk;
+             c.silentPerStep = 1;
+         }},
+        {"refused",
+         [&](ScriptedConverter& c) {
+             c.custom = [firstChunk, done = false](const ProtocolFrame& f) mutable -> FramePtr {
+                 if (done || !firstChunk(f)) {
+                     return nullptr;
+                 }
+                 done = true;
+                 return rig::makeFrame(0xA3, {{0x71, {0x42}}});
+             };
+         }},
+    };
+    TempDir dir;
+    const Bytes fw = testfiles::firmware(1024);
+    testfiles::write(dir.file("fw.bin"), fw);
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig r;
+        ScriptedConverter conv(r);
+        c.converter(conv);
+        ASSERT_TRUE(r.session.startFlashLoading(dir.file("fw.bin")));
+        r.clock.advance(conv.delayMs); // the start is taken: the first chunk goes out
+        ASSERT_NE(r.lastSent().find("26 03 00 00 00"), std::string::npos);
+        ASSERT_TRUE(r.session.holdFlashLoading());
+        const std::size_t sent = r.channel.sent.size();
+        r.clock.advance(60000);
+        EXPECT_EQ(r.channel.sent.size(), sent) << "nothing goes out while the user decides";
+        EXPECT_EQ(r.session.operation(), OperationKind::FlashLoading);
+        EXPECT_EQ(r.session.timerId(), 0u);
+
+        r.session.resumeFlashLoading();
+        r.clock.runUntilIdle();
+        EXPECT_EQ(conv.firmware(), fw);
+        EXPECT_EQ(r.host.last(), std::make_pair(SessionProgress::FlashLoadEnded, 1));
+        EXPECT_EQ(r.session.operation(), OperationKind::None);
+    }
+
+    // Held, then cancelled: the cancel goes out at once and ends the loading.
+    SessionRig r;
+    ScriptedConverter conv(r);
+    ASSERT_TRUE(r.session.startFlashLoading(dir.file("fw.bin")));
+    r.clock.advance(conv.delayMs);
+    ASSERT_TRUE(r.session.holdFlashLoading());
+    r.clock.advance(100);
+    r.session.cancel();
+    EXPECT_EQ(r.lastSent(), "A1 02 27 00 36");
+    r.clock.runUntilIdle();
+    EXPECT_EQ(r.host.last(), std::make_pair(SessionProgress::FlashLoadEnded, 4));
+    EXPECT_EQ(conv.chunks.size(), 1u);
+    EXPECT_FALSE(r.session.holdFlashLoading()) << "nothing left to hold";
+}
+
 struct Download {
     TempDir dir;
     SessionRig r;

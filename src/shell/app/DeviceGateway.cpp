@@ -6,6 +6,7 @@
 #include "link/QueuedFrameHandler.h"
 #include "link/SerialChannel.h"
 #include "protocol/DeviceSession.h"
+#include "protocol/ProtocolFrame.h"
 #include "shell/app/FlashProgressDialog.h"
 #include "shell/app/ResultMessages.h"
 #include "shell/app/WaitDialog.h"
@@ -27,8 +28,23 @@ DeviceGateway::DeviceGateway(DeviceSession& session, SerialChannel& channel, Tim
                              std::function<bool()> openLink, QWidget* window)
     : QObject(window), session_(session), channel_(channel), timers_(timers), language_(language),
       prompter_(prompter), openLink_(std::move(openLink)), window_(window) {
-    channel_.setFrameHandler(queuedFrameHandler(
-        &context_, [this](ReceivedFrame frame) { session_.onFrameReceived(std::move(frame)); }));
+    dialogs_ = std::make_unique<TransferDialogs>(language_, prompter_, window);
+    TransferDialogs* dialogs = dialogs_.get();
+    connect(dialogs, &TransferDialogs::changed, this, &DeviceGateway::updateBusy);
+    // A loading holds while the user is asked whether to cancel it.
+    connect(dialogs, &TransferDialogs::cancelAsked, this, [this] { session_.holdFlashLoading(); });
+    connect(dialogs, &TransferDialogs::cancelAnswered, this, [this](bool cancel) {
+        if (cancel) {
+            // A loading ends with the converter's answer to the cancel; a download stops at
+            // once, sending nothing. Either way the result follows.
+            session_.cancel();
+        } else {
+            session_.resumeFlashLoading();
+        }
+        updateBusy();
+    });
+    channel_.setFrameHandler(
+        queuedFrameHandler(&context_, [this](ReceivedFrame frame) { onFrame(std::move(frame)); }));
     channel_.setLinkStateHandler([this](bool open) {
         QMetaObject::invokeMethod(
             &context_, [this, open] { onLinkState(open); }, Qt::QueuedConnection);
@@ -51,11 +67,14 @@ DeviceGateway::~DeviceGateway() {
     channel_.setFrameHandler([](ReceivedFrame) {});
     channel_.setLinkStateHandler({});
     session_.connect(SessionLinks{});
+    // The window's own question goes with it; whatever the user started runs to its end.
+    if (probing_ && session_.operation() == OperationKind::SystemInfo) {
+        session_.cancel();
+    }
     if (busy_) {
         QApplication::restoreOverrideCursor();
     }
-    delete wait_;
-    delete progress_;
+    dialogs_.reset();
     delete changePassword_;
     delete password_;
 }
@@ -74,9 +93,12 @@ void DeviceGateway::attachMonitorPane(SystemMonitorPane* pane) {
 // --- State.
 
 bool DeviceGateway::busy() const {
-    // Until its result has been handled an operation is not over for the window.
-    return session_.operation() != OperationKind::None || resultsQueued_ > 0 ||
-           transfer_ != Transfer::None || password_ != nullptr;
+    // Until its result has been handled an operation is not over for the window. The quiet
+    // question after the port opened is none of the user's: any command replaces it.
+    const OperationKind running = session_.operation();
+    const bool userOperation =
+        running != OperationKind::None && !(probing_ && running == OperationKind::SystemInfo);
+    return userOperation || resultsQueued_ > 0 || transfer() != Transfer::None || askingPassword_;
 }
 
 bool DeviceGateway::linkOpen() const {
@@ -111,11 +133,17 @@ const std::string& DeviceGateway::accessPassword() const {
 
 // --- What the window starts.
 
-bool DeviceGateway::readConfiguration() {
-    snapshotTaker_ = nullptr;
-    const bool sent = session_.requestConfigRead();
+bool DeviceGateway::started(bool sent) {
+    if (sent) {
+        emit statusNote(QString());
+    }
     updateBusy();
     return sent;
+}
+
+bool DeviceGateway::readConfiguration() {
+    snapshotTaker_ = nullptr;
+    return started(session_.requestConfigRead());
 }
 
 bool DeviceGateway::readForComparison(std::function<void(std::optional<ConverterSnapshot>)> taken) {
@@ -124,8 +152,7 @@ bool DeviceGateway::readForComparison(std::function<void(std::optional<Converter
     if (!sent) {
         snapshotTaker_ = nullptr;
     }
-    updateBusy();
-    return sent;
+    return started(sent);
 }
 
 ConverterSnapshot DeviceGateway::snapshotOf(const OperationResult& result) {
@@ -149,41 +176,38 @@ bool DeviceGateway::writeConfiguration(const ConverterConfig& record) {
     if (sent) {
         written_ = record;
     }
-    updateBusy();
-    return sent;
+    return started(sent);
 }
 
 bool DeviceGateway::resetConverter() {
-    const bool sent = session_.requestReset();
-    updateBusy();
-    return sent;
+    return started(session_.requestReset());
 }
 
 bool DeviceGateway::startFlashLoading(const std::string& firmwarePath) {
-    if (!session_.startFlashLoading(firmwarePath)) {
+    if (!started(session_.startFlashLoading(firmwarePath))) {
         return false;
     }
-    openProgress(Transfer::Loading);
+    dialogs_->openProgress(Transfer::Loading);
     return true;
 }
 
 void DeviceGateway::supplyFirmware(const std::string& firmwarePath) {
-    if (transfer_ != Transfer::Loading || progress_) {
+    if (transfer() != Transfer::Loading || dialogs_->progressOpen()) {
         return; // the converter gave up meanwhile
     }
     if (!session_.supplyFirmware(firmwarePath)) {
-        endTransfer();
+        dialogs_->endTransfer();
         return;
     }
-    openProgress(Transfer::Loading);
+    dialogs_->openProgress(Transfer::Loading);
 }
 
 void DeviceGateway::declineFirmware() {
-    if (transfer_ != Transfer::Loading || progress_) {
+    if (transfer() != Transfer::Loading || dialogs_->progressOpen()) {
         return;
     }
     if (!session_.awaitingFirmware()) {
-        endTransfer(); // nothing waits any more
+        dialogs_->endTransfer(); // nothing waits any more
         return;
     }
     // The converter's answer to the cancel ends the loading.
@@ -194,7 +218,8 @@ void DeviceGateway::declineFirmware() {
 bool DeviceGateway::startFlashDownloading(const std::string& imagePath) {
     switch (session_.startFlashDownloading(imagePath)) {
     case DeviceSession::DownloadStart::Started:
-        openProgress(Transfer::Downloading);
+        started(true);
+        dialogs_->openProgress(Transfer::Downloading);
         return true;
     case DeviceSession::DownloadStart::FileError: {
         OperationResult failed;
@@ -210,16 +235,14 @@ bool DeviceGateway::startFlashDownloading(const std::string& imagePath) {
 }
 
 void DeviceGateway::setMonitoring(bool on) {
-    monitoringWanted_ = on;
-    userStopsMonitoring_ = !on;
-    monitoringResumes_ = false;
+    monitoring_.switchedByUser(on);
     if (on && !channel_.isOpen() && !ensureLink()) {
-        monitoringWanted_ = false;
+        monitoring_.notSent(on);
         updateBusy();
         return;
     }
-    if (!session_.requestMonitor(on)) {
-        userStopsMonitoring_ = false;
+    if (!started(session_.requestMonitor(on))) {
+        monitoring_.notSent(on);
         if (!on && pane_) {
             pane_->setMonitoring(false); // nothing to switch off on a converter not there
         }
@@ -233,8 +256,7 @@ void DeviceGateway::sendCommandLine(const QByteArray& line) {
         show(text::CommandNotSent, text::CaptionError, MessageIcon::Warning);
         return;
     }
-    session_.requestMonitorText(line.toStdString());
-    updateBusy();
+    started(session_.requestMonitorText(line.toStdString()));
 }
 
 void DeviceGateway::setProtocolTrace(bool on) {
@@ -242,7 +264,7 @@ void DeviceGateway::setProtocolTrace(bool on) {
 }
 
 void DeviceGateway::stopMonitoringForClose() {
-    monitoringWanted_ = false;
+    monitoring_.forget();
     if (pane_ && pane_->monitoringOn() && channel_.isOpen()) {
         session_.requestMonitor(false);
     }
@@ -272,23 +294,29 @@ void DeviceGateway::openChangePassword() {
 
 void DeviceGateway::startPasswordChange(const QByteArray& newPassword,
                                         const QByteArray& currentPassword) {
-    if (session_.requestPasswordChange(newPassword.toStdString(), currentPassword.toStdString()) &&
+    if (started(session_.requestPasswordChange(newPassword.toStdString(),
+                                               currentPassword.toStdString())) &&
         changePassword_) {
         changePassword_->waitForConverter();
     }
-    updateBusy();
 }
 
 // --- SessionHost.
 
 bool DeviceGateway::ensureLink() {
+    const bool wasOpen = channel_.isOpen();
     const bool open = openLink_ && openLink_();
-    linkOpen_ = channel_.isOpen();
+    if (open && !wasOpen) {
+        heard_ = false; // a port just opened: nothing heard on it yet
+    }
     emit stateChanged();
     return open;
 }
 
 void DeviceGateway::postSessionProgress(SessionProgress code, int value) {
+    if (probing_ && session_.operation() == OperationKind::SystemInfo) {
+        return; // the quiet question shows nothing, not even when it gives up
+    }
     // The packet going out now; by the time the report is handled the next may be on its way.
     const int packet = session_.packetNumber();
     QMetaObject::invokeMethod(
@@ -297,6 +325,12 @@ void DeviceGateway::postSessionProgress(SessionProgress code, int value) {
 }
 
 void DeviceGateway::operationEnded(const OperationResult& result) {
+    if (probing_ && result.kind == OperationKind::SystemInfo) {
+        // The quiet question: its end is no operation's end for the window.
+        QMetaObject::invokeMethod(
+            &context_, [this, result] { probeEnded(result); }, Qt::QueuedConnection);
+        return;
+    }
     ++resultsQueued_;
     QMetaObject::invokeMethod(
         &context_,
@@ -309,16 +343,35 @@ void DeviceGateway::operationEnded(const OperationResult& result) {
 
 void DeviceGateway::passwordWanted() {
     // The operation waits without a timer; its dialogs step aside until the next report.
-    closeWait();
-    if (progress_) {
-        progress_->hide();
-    }
-    if (password_) {
+    dialogs_->setQuestionOpen(true);
+    if (askingPassword_) {
         return;
     }
+    askingPassword_ = true;
+    updateBusy();
+    // The request carried the session's password, if there was one: then the converter refused
+    // it, and the user hears so before being asked again.
+    const std::optional<MessageRequest> refused =
+        session_.accessPassword().empty()
+            ? std::nullopt
+            : language_.Message(text::PasswordRefused, text::CaptionPassword,
+                                MessageStyle{MessageButtons::Ok, MessageIcon::Warning});
+    if (!refused) {
+        askPassword();
+        return;
+    }
+    QPointer<DeviceGateway> self(this);
+    prompter_.show(*refused, window_, [self](int) {
+        if (!self || !self->askingPassword_) {
+            return; // the operation that asked ended meanwhile
+        }
+        self->askPassword();
+    });
+}
+
+void DeviceGateway::askPassword() {
     password_ = new PasswordDialog(language_, window_);
     prompter_.openDialog(*password_, [this](int result) { onPasswordFinished(result); });
-    updateBusy();
 }
 
 void DeviceGateway::onPasswordFinished(int result) {
@@ -327,6 +380,7 @@ void DeviceGateway::onPasswordFinished(int result) {
         return;
     }
     password_ = nullptr;
+    askingPassword_ = false;
     std::optional<std::string> entered;
     if (result == QDialog::Accepted) {
         entered = dialog->passwordBytes();
@@ -336,7 +390,7 @@ void DeviceGateway::onPasswordFinished(int result) {
         show(text::PasswordMissing, text::CaptionPassword, MessageIcon::Error);
     }
     session_.answerPassword(std::move(entered));
-    resumeProgress();
+    dialogs_->setQuestionOpen(false);
     updateBusy();
 }
 
@@ -345,6 +399,10 @@ void DeviceGateway::closePasswordQuestion() {
         password_ = nullptr;
         dialog->reject();
         dialog->deleteLater();
+    }
+    if (askingPassword_) {
+        askingPassword_ = false;
+        dialogs_->setQuestionOpen(false);
     }
 }
 
@@ -370,7 +428,7 @@ void DeviceGateway::onProgress(SessionProgress code, int value, int packet) {
         break;
     }
     if (const ProgressReaction* reaction = findProgressReaction(code, value)) {
-        applyDialog(reaction->dialog, value);
+        dialogs_->apply(reaction->dialog, value);
         switch (reaction->follow) {
         case Follow::None:
             break;
@@ -386,48 +444,14 @@ void DeviceGateway::onProgress(SessionProgress code, int value, int packet) {
             }
             break;
         case Follow::ChooseFirmware:
-            if (transfer_ == Transfer::None) {
-                transfer_ = Transfer::Loading;
+            if (transfer() == Transfer::None) {
+                dialogs_->awaitFirmware();
                 emit firmwareWanted();
             }
             break;
         }
     }
     updateBusy();
-}
-
-void DeviceGateway::applyDialog(DialogAction action, int value) {
-    switch (action) {
-    case DialogAction::None:
-        break;
-    case DialogAction::ShowWait:
-        showWait();
-        break;
-    case DialogAction::CloseWait:
-        closeWait();
-        break;
-    case DialogAction::ResumeTransfer:
-        closeWait();
-        resumeProgress();
-        break;
-    case DialogAction::ShowProgress:
-        resumeProgress();
-        if (progress_) {
-            progress_->setPosition(value);
-        }
-        break;
-    case DialogAction::FinishProgress:
-        if (progress_) {
-            progress_->setPosition(FlashProgressDialog::kMaximum);
-        }
-        break;
-    case DialogAction::CloseAll:
-        closeWait();
-        if (progress_) {
-            progress_->closeDialog();
-        }
-        break;
-    }
 }
 
 // --- Results.
@@ -438,7 +462,7 @@ void DeviceGateway::onEnded(const OperationResult& result) {
         closePasswordQuestion(); // the operation that asked is over
     }
     if (session_.operation() == OperationKind::None) {
-        closeWait();
+        dialogs_->closeWait();
     }
     switch (result.kind) {
     case OperationKind::ConfigRead:
@@ -450,7 +474,7 @@ void DeviceGateway::onEnded(const OperationResult& result) {
     case OperationKind::FlashLoading:
     case OperationKind::FlashDownloading:
         if (result.outcome != Outcome::Replaced) {
-            endTransfer();
+            dialogs_->endTransfer();
         }
         break;
     case OperationKind::MonitorSwitch:
@@ -465,7 +489,7 @@ void DeviceGateway::onEnded(const OperationResult& result) {
     }
     if (result.outcome == Outcome::GaveUp && pane_ && pane_->monitoringOn()) {
         pane_->setMonitoring(false); // the converter does not answer: nothing is monitored
-        monitoringWanted_ = false;
+        monitoring_.forget();
     }
     // A read for a comparison that got the configuration goes on without the device
     // information: the one who asked says what it lacks.
@@ -492,7 +516,7 @@ void DeviceGateway::onEnded(const OperationResult& result) {
         }
         return;
     }
-    emit resultTold(result.kind);
+    emit resultTold(result);
 }
 
 void DeviceGateway::monitorEnded(const OperationResult& result) {
@@ -502,18 +526,17 @@ void DeviceGateway::monitorEnded(const OperationResult& result) {
         }
         return;
     }
-    if (!result.ok() || result.monitoringOn) {
-        if (result.ok() && monitoringResumes_ && pane_) {
-            // Back after the port returned: the converter gets the mask it had.
-            monitoringResumes_ = false;
+    switch (monitoring_.switchEnded(result.ok(), result.monitoringOn)) {
+    case MonitoringKeeper::Next::Nothing:
+        return;
+    case MonitoringKeeper::Next::SendMask:
+        if (pane_) {
             sendCommandLine(pane_->maskCommand());
         }
         return;
+    case MonitoringKeeper::Next::OfferSaveLog:
+        break;
     }
-    if (!userStopsMonitoring_) {
-        return;
-    }
-    userStopsMonitoring_ = false;
     // The user stopped monitoring: the log may be worth keeping.
     const std::optional<MessageRequest> question = language_.Message(
         text::SaveLogQuestion, text::MonitorTab, {MessageButtons::YesNo, MessageIcon::Question});
@@ -585,14 +608,50 @@ void DeviceGateway::show(int textId, int captionId, MessageIcon icon, const QStr
 
 // --- The link.
 
+void DeviceGateway::onFrame(ReceivedFrame frame) {
+    const bool heardNow =
+        !heard_ && frame.frame && frameHasKnownType(*frame.frame) && frameVerify(*frame.frame);
+    heard_ = heard_ || heardNow;
+    session_.onFrameReceived(std::move(frame));
+    if (heardNow) {
+        emit stateChanged();
+    }
+}
+
 void DeviceGateway::onLinkState(bool open) {
-    linkOpen_ = open;
+    heard_ = false;
     if (!open) {
         // The operation under way cannot go on; it ends now rather than after its time-outs.
         session_.onLinkLost();
-    } else if (monitoringWanted_ && pane_ && session_.operation() == OperationKind::None) {
-        // Monitoring the user switched on goes on once the converter is back.
-        monitoringResumes_ = true;
+    } else {
+        probe();
+    }
+    updateBusy();
+}
+
+void DeviceGateway::linkStarted() {
+    heard_ = false;
+    if (channel_.isOpen()) {
+        probe();
+    }
+    updateBusy();
+}
+
+void DeviceGateway::probe() {
+    if (session_.operation() != OperationKind::None || !channel_.isOpen()) {
+        return; // what runs will hear the converter, or tell that it does not answer
+    }
+    probing_ = true;
+    if (!session_.requestSystemInfo()) {
+        probing_ = false;
+    }
+}
+
+void DeviceGateway::probeEnded(const OperationResult& result) {
+    probing_ = false;
+    // Monitoring the user switched on goes on once the converter is back.
+    if (result.ok() && session_.operation() == OperationKind::None && pane_ &&
+        monitoring_.resumeOnLinkBack()) {
         session_.requestMonitor(true);
     }
     updateBusy();
@@ -600,102 +659,12 @@ void DeviceGateway::onLinkState(bool open) {
 
 // --- Dialogs.
 
-void DeviceGateway::showWait() {
-    if (!wait_) {
-        wait_ = new WaitDialog(language_, window_);
-    }
-    wait_->setNote(text::WaitRestarting);
-    // During the password question the dialog waits for the next report to come back.
-    if (!password_ && !wait_->isVisible()) {
-        wait_->open();
-    }
-}
-
-void DeviceGateway::closeWait() {
-    if (!wait_) {
-        return;
-    }
-    WaitDialog* dialog = wait_;
-    wait_ = nullptr;
-    dialog->finish();
-    dialog->deleteLater();
-}
-
-void DeviceGateway::openProgress(Transfer transfer) {
-    transfer_ = transfer;
-    delete progress_;
-    progress_ = new FlashProgressDialog(transfer == Transfer::Loading
-                                            ? FlashProgressDialog::Mode::Loading
-                                            : FlashProgressDialog::Mode::Downloading,
-                                        language_, window_);
-    connect(progress_, &FlashProgressDialog::cancelRequested, this,
-            &DeviceGateway::onCancelRequested);
-    if (!password_) {
-        progress_->open();
-    }
-    updateBusy();
-}
-
-void DeviceGateway::resumeProgress() {
-    if (progress_ && !password_ && !progress_->ended() && !progress_->isVisible()) {
-        progress_->open();
-    }
-}
-
-void DeviceGateway::endTransfer() {
-    transfer_ = Transfer::None;
-    cancelQuestionOpen_ = false;
-    if (progress_) {
-        FlashProgressDialog* dialog = progress_;
-        progress_ = nullptr;
-        dialog->closeDialog();
-        dialog->deleteLater();
-    }
-    updateBusy();
-}
-
-void DeviceGateway::onCancelRequested() {
-    if (!progress_ || progress_->ended() || cancelQuestionOpen_) {
-        return;
-    }
-    const bool loading = progress_->mode() == FlashProgressDialog::Mode::Loading;
-    const std::optional<MessageRequest> question = language_.Message(
-        loading ? text::FlashLoadCancelQuestion : text::FlashDownloadCancelQuestion,
-        text::CaptionConfirm, MessageStyle{MessageButtons::YesNo, MessageIcon::Warning, ResultNo});
-    if (!question) {
-        return; // no texts: nothing can be asked, so nothing is stopped
-    }
-    cancelQuestionOpen_ = true;
-    QPointer<DeviceGateway> self(this);
-    prompter_.show(*question, progress_, [self](int answer) {
-        if (!self) {
-            return;
-        }
-        self->cancelQuestionOpen_ = false;
-        if (answer == ResultYes) {
-            self->cancelConfirmed();
-        }
-    });
-}
-
-void DeviceGateway::cancelConfirmed() {
-    // The transfer may have ended while the question was open.
-    if (!progress_ || progress_->ended()) {
-        return;
-    }
-    progress_->cancelConfirmed();
-    // A loading ends with the converter's answer to the cancel; a download stops at once,
-    // sending nothing. Either way the result follows.
-    session_.cancel();
-    updateBusy();
-}
-
 WaitDialog* DeviceGateway::waitDialog() const {
-    return wait_;
+    return dialogs_->waitDialog();
 }
 
 FlashProgressDialog* DeviceGateway::progressDialog() const {
-    return progress_;
+    return dialogs_->progressDialog();
 }
 
 ChangePasswordDialog* DeviceGateway::changePasswordDialog() const {
@@ -707,12 +676,7 @@ PasswordDialog* DeviceGateway::passwordDialog() const {
 }
 
 void DeviceGateway::retranslate() {
-    if (wait_) {
-        wait_->retranslate();
-    }
-    if (progress_) {
-        progress_->retranslate();
-    }
+    dialogs_->retranslate();
 }
 
 } // namespace vandrel

@@ -3,16 +3,20 @@
 #include "config/ConverterConfig.h"
 #include "config/DeviceInfo.h"
 #include "language/MessageStyle.h"
+#include "protocol/FrameAssembler.h"
 #include "protocol/OperationResult.h"
 #include "protocol/SessionInterfaces.h"
 #include "protocol/SessionTypes.h"
+#include "shell/app/MonitoringKeeper.h"
 #include "shell/app/ProgressTable.h"
+#include "shell/app/TransferDialogs.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,10 +37,13 @@ class WaitDialog;
 // The window's one way to the converter. It starts every device operation the window runs and
 // is the session's host: it receives every progress report, every result and the converter's
 // wish for the password, and it hears from the channel when the port goes and comes back. It
-// owns the busy state, the wait dialog shown while the converter restarts, the FLASH progress
-// dialog, the change-password dialog and the password question, and it tells the user how each
-// operation ended, in a box modal to the window. The window's parts say what the user wants
-// (the monitor pane's and the change-password dialog's signals) and never call the session.
+// owns the busy state, the change-password dialog and the password question, and it tells the
+// user how each operation ended, in a box modal to the window. Two parts of its own keep their
+// own state: the operation dialogs (wait, FLASH progress and its cancel question) and the
+// monitoring that survives the port going away. When the port opens by itself it asks the
+// converter once who it is, quietly, so that the status tells whether the converter answers.
+// The window's parts say what the user wants (the monitor pane's and the change-password
+// dialog's signals) and never call the session.
 // The converter's configuration as a read found it, with its device information when that came.
 struct ConverterSnapshot {
     ConverterConfig record;
@@ -46,7 +53,7 @@ struct ConverterSnapshot {
 class DeviceGateway : public QObject, public SessionHost {
     Q_OBJECT
 public:
-    enum class Transfer { None, Loading, Downloading };
+    using Transfer = TransferDialogs::Transfer;
 
     // `openLink` opens the port on demand before an operation starts (it may ask the user for
     // a port name) and answers whether it is open.
@@ -63,10 +70,15 @@ public:
     // A device operation runs, or the user answers a question of one: the window takes no
     // commands.
     bool busy() const;
-    Transfer transfer() const { return transfer_; }
+    Transfer transfer() const { return dialogs_->transfer(); }
     // The link is open and the converter answered the last request.
     bool converterResponding() const;
     bool linkOpen() const;
+    // The converter has answered since the port was last opened.
+    bool converterHeard() const { return heard_; }
+    // The window opened the port itself (at start-up, or on another port): the converter is
+    // asked who it is, as after the port came back by itself.
+    void linkStarted();
     // Monitoring runs: the user switched it on, the converter confirmed, and the link is there.
     bool monitoringRunning() const;
 
@@ -138,27 +150,26 @@ signals:
     // Link, monitoring or the session's state changed: command states and status texts again.
     void stateChanged();
     // An operation ended and its result was told (not sent for a read taken for a comparison).
-    void resultTold(OperationKind kind);
+    void resultTold(const OperationResult& result);
 
 private:
     // `packet`: the configuration packet outstanding when the report was posted.
     void onProgress(SessionProgress code, int value, int packet);
     void onEnded(const OperationResult& result);
     static ConverterSnapshot snapshotOf(const OperationResult& result);
+    void onFrame(ReceivedFrame frame);
     void onLinkState(bool open);
+    // Asks the converter quietly who it is, when nothing else runs.
+    void probe();
+    void probeEnded(const OperationResult& result);
+    void askPassword();
     void onPasswordFinished(int result);
     void tell(const OperationResult& result);
     void show(int textId, int captionId, MessageIcon icon, const QStringList& args = {});
     void updateBusy();
+    // An operation of the user's went out (`sent`): the status note of the last one ends.
+    bool started(bool sent);
 
-    void applyDialog(DialogAction action, int value);
-    void showWait();
-    void closeWait();
-    void openProgress(Transfer transfer);
-    void resumeProgress();
-    void endTransfer();
-    void onCancelRequested();
-    void cancelConfirmed();
     void closePasswordQuestion();
     void monitorEnded(const OperationResult& result);
     void passwordChangeEnded(const OperationResult& result);
@@ -180,19 +191,16 @@ private:
 
     bool busy_ = false;
     int resultsQueued_ = 0;
-    Transfer transfer_ = Transfer::None;
-    bool cancelQuestionOpen_ = false;
     bool readBack_ = true;
-    // Monitoring the user switched on, to be switched on again when the link comes back.
-    bool monitoringWanted_ = false;
-    bool userStopsMonitoring_ = false;
-    bool monitoringResumes_ = false;
-    bool linkOpen_ = true;
     // Set by the progress reports that decide how a give-up reads.
     bool loaderTimedOut_ = false;
     bool restartAwaited_ = false;
-    QPointer<WaitDialog> wait_;
-    QPointer<FlashProgressDialog> progress_;
+    // The converter answered since the port opened; the quiet question after it opened runs.
+    bool heard_ = false;
+    bool probing_ = false;
+    bool askingPassword_ = false;
+    MonitoringKeeper monitoring_;
+    std::unique_ptr<TransferDialogs> dialogs_;
     QPointer<ChangePasswordDialog> changePassword_;
     QPointer<PasswordDialog> password_;
     // Queued calls (progress, results, link state) die with the gateway.

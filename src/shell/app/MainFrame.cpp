@@ -3,6 +3,7 @@
 #include "configview/ConfigComparison.h"
 #include "configview/ConfigDocument.h"
 #include "configview/ConfigView.h"
+#include "configview/DocumentName.h"
 #include "language/LanguageManager.h"
 #include "language/TextFormat.h"
 #include "language/TextIds.h"
@@ -65,8 +66,10 @@ MainFrame::MainFrame(LinkSettings& linkSettings, WindowSettings& windowSettings,
                      LanguageManager& language, SerialChannel& channel, DeviceSession& session,
                      TimerService& timers, Prompter& prompter, const QString& portOverride)
     : linkSettings_(linkSettings), windowSettings_(windowSettings), language_(language),
-      channel_(channel), session_(session), timers_(timers), prompter_(prompter),
+      channel_(channel), session_(session), timers_(timers), screen_(prompter), prompter_(prompter),
       portOverride_(portOverride), link_(channel, *this) {
+    // The language's own boxes (a page's refusal, the save question) queue with the others.
+    routeMessages(language_, prompter_);
     initialiseViewResources();
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(uiIcon(icon::Program));
@@ -122,6 +125,7 @@ MainFrame::MainFrame(LinkSettings& linkSettings, WindowSettings& windowSettings,
 
 MainFrame::~MainFrame() {
     qApp->removeEventFilter(this);
+    routeMessages(language_, screen_);
     language_.setHelpViewer(nullptr);
     // The gateway goes first: nothing from the converter reaches parts that are going away.
     delete gateway_;
@@ -158,6 +162,16 @@ void MainFrame::connectGateway() {
     connect(compare_, &CompareCommand::controlWanted, this, showControl);
     connect(writeFlow_, &WriteFlow::statusNote, this,
             [this](const QString& note) { statusBar()->showMessage(note); });
+    // What the converter holds after a write or a restore, as the document shows it.
+    connect(writeFlow_, &WriteFlow::writeConfirmed, document_, &ConfigDocument::takeWritten);
+    connect(writeFlow_, &WriteFlow::converterChanged, document_, &ConfigDocument::converterChanged);
+    connect(writeFlow_, &WriteFlow::restoredWanted, this, [this](const ConverterSnapshot& shown) {
+        if (view_->QuerySave()) {
+            document_->takeConverterRecord(shown.record, shown.info.value_or(DeviceInfo{}));
+        } else {
+            document_->converterChanged();
+        }
+    });
 }
 
 QString MainFrame::portName() const {
@@ -171,7 +185,9 @@ bool MainFrame::openLink() {
 }
 
 void MainFrame::startUp(const QString& commandLineFile) {
-    link_.startUp(portName(), linkSettings_.baudrate);
+    if (link_.startUp(portName(), linkSettings_.baudrate)) {
+        gateway_->linkStarted();
+    }
     refreshStatus();
     // Posted, so that the question or the file's message shows over the window.
     if (commandLineFile.isEmpty()) {
@@ -395,6 +411,7 @@ void MainFrame::refreshStatus() {
     StatusInputs inputs;
     inputs.channelRunning = channel_.isOpen();
     inputs.sessionFailed = session_.state() == SessionState::Failed;
+    inputs.converterHeard = gateway_ != nullptr && gateway_->converterHeard();
     // Only what really runs: monitoring the user wants while the port is away is not on.
     inputs.monitoringOn = gateway_ != nullptr && gateway_->monitoringRunning();
     status_->refresh(language_, inputs);
@@ -406,22 +423,7 @@ void MainFrame::refresh() {
 }
 
 QString MainFrame::documentName() const {
-    const LanguageManager& language = language_;
-    const QString fileName = QFileInfo(document_->filePath()).fileName();
-    switch (document_->source()) {
-    case ConfigDocument::Source::Empty:
-        break;
-    case ConfigDocument::Source::New:
-    case ConfigDocument::Source::Converter:
-        return language.Text(text::UntitledDocument);
-    case ConfigDocument::Source::File:
-        return fileName;
-    case ConfigDocument::Source::ConverterOverFile: {
-        const FormatArg name(fileName);
-        return FormatText(language.Text(text::ReadOverFileNameFormat), std::span(&name, 1));
-    }
-    }
-    return QString();
+    return DocumentName(*document_, language_);
 }
 
 void MainFrame::updateTitle() {

@@ -6,6 +6,7 @@
 #include "shell/app/DeviceGateway.h"
 #include "shell/app/DocumentCommands.h"
 #include "shell/app/FlashCommands.h"
+#include "shell/app/MessageQueue.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -84,7 +85,7 @@ public:
     bool busy() const { return gateway_->busy(); }
 
     // The document's name in the title: none while the view is empty, the file's name for a
-    // file's document, text 703 for a new or received one without a file.
+    // file's document, otherwise what its configuration is (DocumentName).
     QString documentName() const;
 
     // Parts, for the program and its tests.
@@ -108,6 +109,7 @@ public:
     const FlashCommands& flash() const { return *flash_; }
     const WriteFlow& writeFlow() const { return *writeFlow_; }
     const CompareCommand& compareCommand() const { return *compare_; }
+    const MessageQueue& messages() const { return prompter_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -153,7 +155,9 @@ private:
     SerialChannel& channel_;
     DeviceSession& session_;
     TimerService& timers_;
-    Prompter& prompter_;
+    // The window's parts ask through the queue, which puts one box at a time on the screen.
+    Prompter& screen_;
+    MessageQueue prompter_;
     QString portOverride_;
 
     std::unique_ptr<DialogRunner> dialogRunner_;

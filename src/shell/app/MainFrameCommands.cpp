@@ -47,7 +47,9 @@ QString logNameBeside(const QString& configPath) {
 } // namespace
 
 void MainFrame::onPort() {
-    link_.choosePortCommand(portName(), linkSettings_.baudrate);
+    if (link_.choosePortCommand(portName(), linkSettings_.baudrate)) {
+        gateway_->linkStarted();
+    }
     refreshStatus();
 }
 

@@ -145,8 +145,12 @@ std::optional<ResultMessage> resultMessage(const OperationResult& result,
         }
         break;
     case OperationKind::PasswordChange:
+        if (result.outcome == Outcome::Done) {
+            return ResultMessage{text::PasswordChanged, text::CaptionDone, Information, {}};
+        }
+        return std::nullopt; // the change-password dialog tells why it did not go through
     case OperationKind::SystemInfo:
-        return std::nullopt; // the change-password dialog tells its own; nobody asks for this
+        return std::nullopt; // nobody asks for this
     case OperationKind::MonitorSwitch:
     case OperationKind::MonitorCommand:
         if (result.outcome == Outcome::CutShortByRestart || result.outcome == Outcome::LinkLost) {

@@ -14,6 +14,11 @@ int linkStatusTextId(const StatusInputs& inputs) {
     if (!inputs.channelRunning) {
         return text::StatusLinkClosed;
     }
+    // A converter that never answered on this port is not known to be there at all, whatever
+    // happened before the port was opened.
+    if (!inputs.converterHeard) {
+        return text::StatusLinkSilent;
+    }
     return inputs.sessionFailed ? text::StatusLinkNoAnswer : text::StatusLinkReady;
 }
 
@@ -23,7 +28,7 @@ int monitorStatusTextId(const StatusInputs& inputs) {
 
 std::span<const int> paneTextIds(int pane) {
     static constexpr int link[] = {text::StatusLinkReady, text::StatusLinkNoAnswer,
-                                   text::StatusLinkClosed};
+                                   text::StatusLinkClosed, text::StatusLinkSilent};
     static constexpr int monitor[] = {text::StatusMonitorOn, text::StatusMonitorOff};
     if (pane == 1) {
         return link;

@@ -17,6 +17,7 @@ struct StatusInputs {
     bool channelRunning = false;
     bool sessionFailed = false; // the last transaction was given up
     bool monitoringOn = false;
+    bool converterHeard = false; // the converter answered since the port was opened
 };
 
 // The text ids of panes 1 and 2 for a state.

@@ -42,11 +42,9 @@ WriteFlow::WriteFlow(DeviceGateway& gateway, const LanguageManager& language, Pr
                      const WindowSettings& settings, QWidget* window)
     : QObject(window), gateway_(gateway), language_(language), prompter_(prompter),
       settings_(settings), window_(window) {
-    // The write's progress takes the status bar; once it has ended, the backup is named again
-    // so that the technician sees where what the converter held went.
-    connect(&gateway_, &DeviceGateway::resultTold, this, [this](OperationKind kind) {
-        if (kind == OperationKind::ConfigWrite && !backupNote_.isEmpty()) {
-            emit statusNote(std::exchange(backupNote_, QString()));
+    connect(&gateway_, &DeviceGateway::resultTold, this, [this](const OperationResult& result) {
+        if (result.kind == OperationKind::ConfigWrite) {
+            writeEnded(result);
         }
     });
 }
@@ -62,8 +60,9 @@ void WriteFlow::write(const ConverterConfig& record) {
         return;
     }
     record_ = record;
+    purpose_ = Purpose::Write;
     if (!settings_.reviewBeforeWrite && !settings_.backupBeforeWrite) {
-        gateway_.writeConfiguration(record_);
+        startWrite();
         return;
     }
     readConverter(Purpose::Write);
@@ -74,6 +73,7 @@ void WriteFlow::restoreBackup() {
         QApplication::beep();
         return;
     }
+    purpose_ = Purpose::Restore;
     readConverter(Purpose::Restore);
 }
 
@@ -213,11 +213,70 @@ void WriteFlow::backupAndWrite() {
         }
         const FormatArg file(QDir::toNativeSeparators(QFile::decodeName(saved.path.c_str())));
         backupNote_ = FormatText(language_.Text(text::BackupSavedFormat), std::span(&file, 1));
+    }
+    startWrite();
+}
+
+void WriteFlow::startWrite() {
+    writing_ = gateway_.writeConfiguration(record_);
+    if (!writing_) {
+        backupNote_.clear();
+        return;
+    }
+    // After the write's start, which ends the note of whatever came before.
+    if (!backupNote_.isEmpty()) {
         emit statusNote(backupNote_);
     }
-    if (!gateway_.writeConfiguration(record_)) {
-        backupNote_.clear();
+}
+
+void WriteFlow::writeEnded(const OperationResult& result) {
+    if (!std::exchange(writing_, false)) {
+        return;
     }
+    // The write's progress took the status bar; the backup is named again so that the
+    // technician sees where what the converter held went.
+    if (!backupNote_.isEmpty()) {
+        emit statusNote(std::exchange(backupNote_, QString()));
+    }
+    if (purpose_ == Purpose::Write) {
+        if (result.ok() && result.readBack == ReadBack::Identical) {
+            emit writeConfirmed(record_);
+        }
+        return;
+    }
+    if (!result.ok()) {
+        // Cut short: what the converter holds now is known to nobody.
+        emit converterChanged();
+        return;
+    }
+    ConverterSnapshot converter{record_, present_ ? present_->info : std::nullopt};
+    if (result.config) {
+        // Read back: what the converter holds for certain, differing or not.
+        std::copy(result.config->begin(), result.config->end(), converter.record.bytes.begin());
+    }
+    offerRestored(std::move(converter));
+}
+
+void WriteFlow::offerRestored(ConverterSnapshot converter) {
+    const std::optional<MessageRequest> question =
+        language_.Message(text::RestoreShowQuestion, text::RestoreTitle,
+                          MessageStyle{MessageButtons::YesNo, MessageIcon::Question, ResultYes});
+    if (!question) {
+        emit converterChanged();
+        return;
+    }
+    // After the write's message: the box waits for its turn.
+    QPointer<WriteFlow> self(this);
+    prompter_.show(*question, window_, [self, converter](int answer) {
+        if (!self) {
+            return;
+        }
+        if (answer == ResultYes) {
+            emit self->restoredWanted(converter);
+        } else {
+            emit self->converterChanged();
+        }
+    });
 }
 
 void WriteFlow::tell(int textId, const QStringList& args) {

@@ -47,6 +47,13 @@ signals:
     void controlWanted(int pageId, const QString& control);
     // A note for the status bar.
     void statusNote(const QString& text);
+    // The converter read back exactly `written`, the record of a write of the document.
+    void writeConfirmed(const ConverterConfig& written);
+    // After a restore the user wants to see what the converter holds now.
+    void restoredWanted(const ConverterSnapshot& converter);
+    // Another configuration than the document went to the converter (a restore), and the
+    // user does not have it shown.
+    void converterChanged();
 
 private:
     enum class Step { Idle, Reading, Choosing, Reviewing };
@@ -58,6 +65,10 @@ private:
     void onBackupChosen(const QString& path, const QString& saved);
     void openReview(const QString& rightCaption);
     void backupAndWrite();
+    void startWrite();
+    void writeEnded(const OperationResult& result);
+    // Offers to show what the converter holds after a restore.
+    void offerRestored(ConverterSnapshot converter);
     void tell(int textId, const QStringList& args);
 
     DeviceGateway& gateway_;
@@ -67,6 +78,8 @@ private:
     QWidget* window_;
 
     Step step_ = Step::Idle;
+    Purpose purpose_ = Purpose::Write;
+    bool writing_ = false;                     // the write of `purpose_` is under way
     QString backupNote_;                       // named again when the write has ended
     ConverterConfig record_;                   // what is to be written
     std::optional<ConverterSnapshot> present_; // what the converter holds now

@@ -69,10 +69,14 @@ TEST(StatusTexts, LinkAndMonitorPanes) {
         int monitor;
     };
     const Case cases[] = {
-        {{false, false, false}, text::StatusLinkClosed, text::StatusMonitorOff},
-        {{false, true, true}, text::StatusLinkClosed, text::StatusMonitorOn},
-        {{true, false, false}, text::StatusLinkReady, text::StatusMonitorOff},
-        {{true, true, true}, text::StatusLinkNoAnswer, text::StatusMonitorOn},
+        // running, failed, monitoring, heard
+        {{false, false, false, true}, text::StatusLinkClosed, text::StatusMonitorOff},
+        {{false, true, true, true}, text::StatusLinkClosed, text::StatusMonitorOn},
+        {{true, false, false, true}, text::StatusLinkReady, text::StatusMonitorOff},
+        {{true, true, true, true}, text::StatusLinkNoAnswer, text::StatusMonitorOn},
+        // Open, but the converter never answered on it: given up or not, it is not "connected".
+        {{true, false, false, false}, text::StatusLinkSilent, text::StatusMonitorOff},
+        {{true, true, false, false}, text::StatusLinkSilent, text::StatusMonitorOff},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(linkStatusTextId(c.inputs), c.link);

@@ -8,10 +8,12 @@
 #include "config/ConverterConfig.h"
 #include "config/FileHelpers.h"
 #include "language/TextIds.h"
+#include "protocol/OperationContext.h"
 #include "shell/app/CommandIds.h"
 #include "shell/app/FlashProgressDialog.h"
 #include "shell/app/StatusPanes.h"
 #include "shell/app/WaitDialog.h"
+#include "shell/ui/ChangePasswordDialog.h"
 #include "shell/ui/SystemMonitorPane.h"
 #include "sim/model/FlashStore.h"
 
@@ -212,6 +214,102 @@ TEST_F(DeviceFlows, FlashLoadingCancelledAsksAndEndsWithTheFailureMessage) {
     EXPECT_FALSE(shown(text::FlashLoadDone));
     EXPECT_TRUE(waitFor([&] { return !withModel([](auto& m) { return m.flashLoading(); }); }));
     EXPECT_FALSE(frame.busy());
+}
+
+// While "Cancel loading the firmware?" is open no chunk goes out and the converter keeps its
+// loading, however long the user takes; No goes on from where it stopped to the whole image.
+TEST_F(DeviceFlows, TheCancelQuestionHoldsTheLoadingAndNoGoesOnToTheWholeImage) {
+    MainFrame& frame = openWindow();
+    const std::string firmware = writeFirmware(files, 128 * 1024, "3.01.0003");
+    prompter.openAnswers.push_back(FileChoice{QString::fromStdString(firmware), 1});
+    prompter.answers.push_back(ResultYes); // load this version?
+    frame.command(cmd::FlashLoad);
+    FlashProgressDialog* progress = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        progress = frame.gateway().progressDialog();
+        return progress != nullptr && progress->position() >= 5;
+    }));
+    const auto chunks = [this] {
+        return withModel([](auto& m) { return m.framesReceived(sim::RequestKind::FlashChunk); });
+    };
+    prompter.holdShown = true;
+    prompter.answers.push_back(ResultNo); // cancel? no, go on
+    progress->cancelButton()->click();
+    ASSERT_TRUE(shown(text::FlashLoadCancelQuestion));
+    // The chunk sent before the question may still arrive; nothing after it.
+    const std::int32_t outstanding = core->session.flashOffset();
+    ASSERT_TRUE(waitFor([&] { return chunks() >= unsigned(outstanding / 128 + 1); }));
+    const unsigned atQuestion = chunks();
+    // Longer than any re-send would wait.
+    QTest::qWait(2 * kResponseTimeoutMs);
+    EXPECT_EQ(chunks(), atQuestion) << "chunks sent while the question is open";
+    EXPECT_TRUE(withModel([](auto& m) { return m.flashLoading(); })) << "the converter waits";
+    EXPECT_EQ(core->session.operation(), OperationKind::FlashLoading);
+    EXPECT_FALSE(shown(text::FlashLoadDone));
+
+    prompter.releaseShown();
+    ASSERT_TRUE(waitShown(text::FlashLoadDone));
+    EXPECT_FALSE(shown(text::FlashLoadFailed));
+    ASSERT_TRUE(waitFor([&] {
+        return withModel([](auto& m) { return m.running() && m.firmwareVersion() == "3.01.0003"; });
+    }));
+    EXPECT_EQ(withModel([](auto& m) { return m.flashImage(); }), readAll(firmware));
+    EXPECT_TRUE(waitFor([&] { return !frame.busy(); }));
+}
+
+// The converter refused the password the session sent: the user hears so before the question
+// comes again. The right password then lets the reset through.
+TEST_F(DeviceFlows, ARefusedPasswordIsToldBeforeTheQuestionComesAgain) {
+    withModel([](auto& m) { m.setPassword("secret"); });
+    MainFrame& frame = openWindow();
+    bool toldBeforeSecondQuestion = false;
+    prompter.dialogSteps.push_back(press("ctl1", typing("ctl1000", QStringLiteral("wrong"))));
+    prompter.dialogSteps.push_back([&](QDialog& dialog) {
+        toldBeforeSecondQuestion = shown(text::PasswordRefused);
+        return press("ctl1", typing("ctl1000", QStringLiteral("secret")))(dialog);
+    });
+    frame.command(cmd::DeviceReset);
+    ASSERT_TRUE(waitFor([&] {
+        return count("vandrel::PasswordDialog") == 2 && !frame.busy() &&
+               !frame.gateway().waitDialog() && withModel([](auto& m) { return m.running(); });
+    }));
+    EXPECT_TRUE(toldBeforeSecondQuestion);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].title, text(text::CaptionPassword));
+    EXPECT_EQ(core->session.accessPassword(), "secret");
+}
+
+// Settings > Access password: a repetition that differs keeps the current password and asks
+// for the new one again; the change that goes through ends with a message.
+TEST_F(DeviceFlows, APasswordChangeSaysHowItEnded) {
+    withModel([](auto& m) { m.setPassword("old"); });
+    MainFrame& frame = openWindow();
+    frame.command(cmd::AccessPassword);
+    ChangePasswordDialog* dialog = frame.gateway().changePasswordDialog();
+    ASSERT_NE(dialog, nullptr);
+    const auto field = [dialog](const char* name) {
+        return dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    field("ctl1000")->setText(QStringLiteral("old"));
+    field("ctl1007")->setText(QStringLiteral("fresh"));
+    field("ctl1022")->setText(QStringLiteral("frehs"));
+    dialog->findChild<QPushButton*>(QStringLiteral("ctl1"))->click();
+    ASSERT_TRUE(shown(text::NewPasswordsDiffer));
+    EXPECT_EQ(field("ctl1000")->text(), QStringLiteral("old")) << "the current password stays";
+    EXPECT_TRUE(field("ctl1007")->text().isEmpty());
+    EXPECT_TRUE(field("ctl1022")->text().isEmpty());
+    EXPECT_FALSE(dialog->isWaiting()) << "nothing was sent";
+
+    QPointer<ChangePasswordDialog> open(dialog);
+    field("ctl1007")->setText(QStringLiteral("fresh"));
+    field("ctl1022")->setText(QStringLiteral("fresh"));
+    dialog->findChild<QPushButton*>(QStringLiteral("ctl1"))->click();
+    ASSERT_TRUE(waitShown(text::PasswordChanged));
+    EXPECT_EQ(prompter.messages.back().title, text(text::CaptionDone));
+    EXPECT_EQ(prompter.shownParents.back(), &frame);
+    EXPECT_TRUE(waitFor([&] { return open.isNull() && !frame.busy(); }));
+    EXPECT_EQ(withModel([](auto& m) { return m.password(); }), "fresh");
+    EXPECT_EQ(core->session.accessPassword(), "fresh");
 }
 
 TEST_F(DeviceFlows, FlashDownloadingWritesTheConvertersImage) {

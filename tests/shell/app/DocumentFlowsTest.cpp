@@ -47,7 +47,7 @@ TEST_F(DocumentFlows, CtrlSOnAnEmptyViewAsksNothing) {
 TEST_F(DocumentFlows, SaveToAFileThenReopenItFromTheRecentList) {
     MainFrame& frame = openWindow();
     frame.command(cmd::FileNew);
-    EXPECT_EQ(shownTitle(frame), title(text(text::UntitledDocument)));
+    EXPECT_EQ(shownTitle(frame), title(text(text::NewDocument)));
     EXPECT_TRUE(frame.menuAction(cmd::FileSave)->isEnabled());
 
     const QString path = file("first.dat");

@@ -75,6 +75,16 @@ protected:
         showPage(frame, 0);
     }
 
+    // Whether the page tree marks a page as holding changes.
+    bool treeMarked(MainFrame& frame) {
+        for (QTreeWidgetItemIterator it(frame.configView()->tree()); *it != nullptr; ++it) {
+            if (PageTree::IsChanged(*it)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // File > Open, the converter, until its configuration and its versions have arrived.
     void readFromConverter(MainFrame& frame) {
         // Versions the converter never reports: its own show that its answer has been taken.
@@ -152,6 +162,8 @@ struct Step {
     bool modified;
     QString title;    // as shown
     QString question; // the save question; empty when none is asked
+    bool marked;      // the page tree marks changes: against the configuration as opened, read,
+                      // saved, or written and read back identical
 };
 
 TEST_F(DocumentStates, TitleAndSaveQuestionFollowEveryTransition) {
@@ -159,93 +171,148 @@ TEST_F(DocumentStates, TitleAndSaveQuestionFollowEveryTransition) {
     const QString site = file("site1.DAT");
     const QString other = file("other.dat");
     const QString copy = file("copy.dat");
+    const QString written = file("written.dat");
     ConverterConfig defaults;
     ResetToDefaults(&defaults);
     ASSERT_EQ(WriteConfigFile(other.toStdString(), defaults, DeviceInfo{}), kConfigWritten);
+    // Only a document that shows what the converter holds goes by the converter's name.
     const QString untitled = text(text::UntitledDocument);
     const QString saveUntitled = format(text::SaveChangesFormat, {untitled});
+    const QString fresh = text(text::NewDocument);
+    const QString saveFresh = format(text::SaveChangesFormat, {fresh});
+    const auto writeWithoutReadBack = [&] {
+        frame.menuAction(cmd::ReadBackAfterWrite)->trigger();
+        writeToConverter(frame);
+        frame.menuAction(cmd::ReadBackAfterWrite)->trigger();
+    };
     const QString replaceSite = format(text::SaveReadOverFileFormat, {site});
     const QString overSite = readOverFile(QStringLiteral("site1.DAT"));
 
     const Step steps[] = {
-        {"start", [] {}, Source::Empty, {}, false, title({}, false), {}},
+        {"start", [] {}, Source::Empty, {}, false, title({}, false), {}, false},
         {"new",
          [&] { frame.command(cmd::FileNew); },
          Source::New,
          {},
          false,
-         title(untitled, false),
-         {}},
-        {"edit", [&] { edit(frame); }, Source::New, {}, true, title(untitled, true), saveUntitled},
+         title(fresh, false),
+         {},
+         false},
+        {"edit", [&] { edit(frame); }, Source::New, {}, true, title(fresh, true), saveFresh, true},
         {"save as",
          [&] { saveToFile(frame, site); },
          Source::File,
          site,
          false,
          title("site1.DAT", false),
-         {}},
+         {},
+         false},
         {"read into the file's document", [&] { readFromConverter(frame); },
-         Source::ConverterOverFile, site, true, title(overSite, true), replaceSite},
+         Source::ConverterOverFile, site, true, title(overSite, true), replaceSite, false},
         {"edit", [&] { edit(frame); }, Source::ConverterOverFile, site, true, title(overSite, true),
-         replaceSite},
+         replaceSite, true},
+        // Read back identical: the converter holds what the window shows, nothing is marked; the
+        // file still waits for the changes.
         {"write to the converter", [&] { writeToConverter(frame); }, Source::ConverterOverFile,
-         site, true, title(overSite, true), replaceSite},
+         site, true, title(overSite, true), replaceSite, false},
         {"save",
          [&] { frame.command(cmd::SaveToFile); },
          Source::File,
          site,
          false,
          title("site1.DAT", false),
-         {}},
+         {},
+         false},
         {"failed open",
          [&] { openFile(frame, file("missing.dat")); },
          Source::File,
          site,
          false,
          title("site1.DAT", false),
-         {}},
+         {},
+         false},
         {"open",
          [&] { openFile(frame, other); },
          Source::File,
          other,
          false,
          title("other.dat", false),
-         {}},
+         {},
+         false},
         {"close",
          [&] { frame.command(cmd::FileClose); },
          Source::Empty,
          {},
          false,
          title({}, false),
-         {}},
+         {},
+         false},
         {"read into the empty view",
          [&] { readFromConverter(frame); },
          Source::Converter,
          {},
          true,
          title(untitled, true),
-         saveUntitled},
+         saveUntitled,
+         false},
         {"save as",
          [&] { saveToFile(frame, copy); },
          Source::File,
          copy,
          false,
          title("copy.dat", false),
-         {}},
+         {},
+         false},
         {"new",
          [&] { frame.command(cmd::FileNew); },
          Source::New,
          {},
          false,
-         title(untitled, false),
-         {}},
+         title(fresh, false),
+         {},
+         false},
+        {"edit", [&] { edit(frame); }, Source::New, {}, true, title(fresh, true), saveFresh, true},
+        // Not read back: nobody knows what the converter holds; the document stays as it was.
+        {"write, not read back",
+         writeWithoutReadBack,
+         Source::New,
+         {},
+         true,
+         title(fresh, true),
+         saveFresh,
+         true},
+        {"write to the converter",
+         [&] { writeToConverter(frame); },
+         Source::Converter,
+         {},
+         true,
+         title(untitled, true),
+         saveUntitled,
+         false},
+        {"save as",
+         [&] { saveToFile(frame, written); },
+         Source::File,
+         written,
+         false,
+         title("written.dat", false),
+         {},
+         false},
+        {"new",
+         [&] { frame.command(cmd::FileNew); },
+         Source::New,
+         {},
+         false,
+         title(fresh, false),
+         {},
+         false},
         {"read into a new document",
          [&] { readFromConverter(frame); },
          Source::Converter,
          {},
          true,
          title(untitled, true),
-         saveUntitled},
+         saveUntitled,
+         false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -258,6 +325,7 @@ TEST_F(DocumentStates, TitleAndSaveQuestionFollowEveryTransition) {
         EXPECT_EQ(frame.isWindowModified(), step.modified);
         EXPECT_EQ(shownTitle(frame).toStdString(), step.title.toStdString());
         EXPECT_EQ(frame.menuAction(cmd::FileSave)->isEnabled(), step.source != Source::Empty);
+        EXPECT_EQ(treeMarked(frame), step.marked);
         if (QStringLiteral("failed open") == QLatin1String(step.what)) {
             ASSERT_EQ(prompter.messages.size(), messages + 1);
             EXPECT_EQ(prompter.messages.back().text,
@@ -266,12 +334,15 @@ TEST_F(DocumentStates, TitleAndSaveQuestionFollowEveryTransition) {
             // The write says how it ended: written, read back and identical.
             ASSERT_EQ(prompter.messages.size(), messages + 1);
             EXPECT_EQ(prompter.messages.back().text, text(text::WriteVerified));
+        } else if (QStringLiteral("write, not read back") == QLatin1String(step.what)) {
+            ASSERT_EQ(prompter.messages.size(), messages + 1);
+            EXPECT_EQ(prompter.messages.back().text, text(text::WriteDone));
         } else {
             EXPECT_EQ(prompter.messages.size(), messages) << "a message on the way";
         }
         EXPECT_EQ(saveQuestion(frame).toStdString(), step.question.toStdString());
     }
-    EXPECT_EQ(frame.recentFiles().entries(), (QStringList{site, other, copy}));
+    EXPECT_EQ(frame.recentFiles().entries(), (QStringList{site, other, copy, written}));
 }
 
 TEST_F(DocumentStates, AReadOverAFileSaysSoInEitherLanguageAndYesReplacesTheFile) {

@@ -93,6 +93,7 @@ TEST_F(FittingTexts, StatusFieldsAndPageNamesFitInEachLanguage) {
         StatusInputs failed;
         failed.channelRunning = true;
         failed.sessionFailed = true;
+        failed.converterHeard = true;
         frame.statusPanes()->refresh(core->language, failed);
         QLabel* link = frame.statusPanes()->pane(1);
         EXPECT_EQ(link->text(), text(text::StatusLinkNoAnswer));

@@ -4,6 +4,7 @@
 #include "ManualTimers.h"
 
 #include "language/TextIds.h"
+#include "protocol/OperationContext.h"
 #include "shell/app/CommandIds.h"
 #include "shell/app/StatusPanes.h"
 #include "shell/ui/ChangePasswordDialog.h"
@@ -36,11 +37,16 @@ protected:
     unsigned monitorRequests() {
         return withModel([](auto& m) { return m.framesReceived(sim::RequestKind::MonitorOn); });
     }
+    unsigned systemInfoRequests() {
+        return withModel([](auto& m) { return m.framesReceived(sim::RequestKind::SystemInfo); });
+    }
     qsizetype logLength(SystemMonitorPane& pane) {
         pane.traceLog().flush();
         return pane.findChild<QPlainTextEdit*>(QStringLiteral("ctl1021"))->toPlainText().size();
     }
 };
+
+class SilentConverter : public LinkState {};
 
 // The link field follows the port by itself: no user action, no request needed. The bound is a
 // generous ceiling for a change the channel reports at once.
@@ -56,6 +62,73 @@ TEST_F(LinkState, TheStatusFollowsAnUnplugAndAReplugWhileIdle) {
     EXPECT_TRUE(
         waitFor([&] { return linkStatus(frame) == text(text::StatusLinkReady); }, kFollowMs));
     EXPECT_TRUE(prompter.messages.empty()) << "an idle window has nothing to tell";
+}
+
+// The port goes away under an operation, which ends as the session's last failed one. Once the
+// port is back the window asks the converter once who it is, and the status follows its answer
+// without anything else from the user.
+TEST_F(LinkState, AfterAReplugTheConverterIsAskedOnceAndTheStatusFollowsItsAnswer) {
+    MainFrame& frame = openWindow();
+    ASSERT_TRUE(waitFor([&] { return linkStatus(frame) == text(text::StatusLinkReady); }));
+    withModel([](auto& m) {
+        sim::FaultSettings faults;
+        faults.line.dropInEvery = 1; // the converter hears nothing: the read waits
+        m.setFaults(faults);
+        return 0;
+    });
+    ASSERT_TRUE(frame.gateway().readConfiguration());
+    ASSERT_TRUE(converter->unplug());
+    ASSERT_TRUE(waitFor([&] { return !frame.busy() && !prompter.messages.empty(); }));
+    EXPECT_EQ(linkStatus(frame), text(text::StatusLinkClosed));
+    withModel([](auto& m) {
+        m.setFaults({});
+        return 0;
+    });
+    const unsigned asked = systemInfoRequests();
+    ASSERT_TRUE(converter->replug());
+    EXPECT_TRUE(
+        waitFor([&] { return linkStatus(frame) == text(text::StatusLinkReady); }, kFollowMs));
+    QTest::qWait(200);
+    EXPECT_EQ(systemInfoRequests(), asked + 1) << "one question, no more";
+    EXPECT_EQ(linkStatus(frame), text(text::StatusLinkReady));
+    EXPECT_FALSE(frame.busy()) << "the window's own question keeps no command from the user";
+    EXPECT_EQ(prompter.messages.size(), 1u) << "the question is asked quietly";
+}
+
+// A converter that never answers on the port: the status says so from the start and keeps
+// saying so after the window's question went unanswered; nothing pops up.
+TEST_F(SilentConverter, AnOpenPortToAConverterThatNeverAnsweredIsNotCalledConnected) {
+    ManualTimerService clock;
+    core->timers = &clock;
+    withModel([](auto& m) {
+        sim::FaultSettings faults;
+        faults.line.dropInEvery = 1;
+        m.setFaults(faults);
+        return 0;
+    });
+    MainFrame& frame = openWindow();
+    EXPECT_TRUE(core->channel.isOpen());
+    EXPECT_EQ(linkStatus(frame), text(text::StatusLinkSilent));
+    // The window's question gives up after its re-sends.
+    ASSERT_TRUE(waitFor([&] { return core->session.operation() == OperationKind::SystemInfo; }));
+    for (int send = 0; send <= kRetryLimit; ++send) {
+        clock.advance(kResponseTimeoutMs);
+    }
+    ASSERT_TRUE(waitFor([&] { return core->session.operation() == OperationKind::None; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(linkStatus(frame), text(text::StatusLinkSilent));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_FALSE(frame.busy());
+
+    // Once it answers, it is there.
+    withModel([](auto& m) {
+        m.setFaults({});
+        return 0;
+    });
+    frame.command(cmd::DeviceReset);
+    EXPECT_TRUE(
+        waitFor([&] { return linkStatus(frame) == text(text::StatusLinkReady); }, kFollowMs));
+    EXPECT_TRUE(waitFor([&] { return !frame.busy(); }));
 }
 
 TEST_F(LinkState, MonitoringComesBackAfterAReplugAndALineTypedMeanwhileIsRefused) {

@@ -4,6 +4,7 @@
 #include "AppRig.h"
 
 #include "config/AccessPassword.h"
+#include "config/ConfigBackups.h"
 #include "config/ConfigFields.h"
 #include "config/ConfigFile.h"
 #include "configview/CompareView.h"
@@ -17,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -120,6 +122,14 @@ TEST_F(ReviewWrite, CancelWritesNothingAndWriteWritesTheDocumentAfterItsBackup) 
     // Once the write has ended, the status bar still says where the backup went.
     EXPECT_EQ(frame.statusBar()->currentMessage(),
               format(text::BackupSavedFormat, {QString::fromStdString(saved[0].string())}));
+    // Until the next operation starts: the note is about that write, not about what follows.
+    ASSERT_TRUE(frame.gateway().resetConverter());
+    EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty())
+        << frame.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return !frame.busy() && !frame.gateway().waitDialog() &&
+               withModel([](auto& m) { return m.running(); });
+    }));
 }
 
 TEST_F(ReviewWrite, RestoreBackupPutsTheConfigurationBackThroughTheReview) {
@@ -166,13 +176,69 @@ TEST_F(ReviewWrite, RestoreBackupPutsTheConfigurationBackThroughTheReview) {
         QStringLiteral("|%1|%2").arg(QString::fromStdString(version)).arg(differing)))
         << listed[0].toStdString() << ", " << differing << " fields differ";
     EXPECT_TRUE(reviewed) << "a restore is reviewed even with the review switched off";
-    EXPECT_EQ(prompter.messages.back().text, text(text::WriteVerified));
+    ASSERT_TRUE(waitShown(text::RestoreShowQuestion));
+    EXPECT_EQ(prompter.messages.at(messages).text, text(text::WriteVerified));
     ConverterConfig restored = previousRecord;
     stampAccessPassword(restored, core->session.accessPassword());
     EXPECT_EQ(converterRecord().bytes, restored.bytes)
         << "the backup is on the converter again, with the session's password";
     EXPECT_EQ(backupFiles().size(), 2u) << "what the restore overwrote was backed up too";
     EXPECT_TRUE(frame.document().record().bytes != ConverterConfig{}.bytes);
+}
+
+// After a restore the window never passes for the converter's configuration: it offers to show
+// what the converter holds now; declined, the document it shows is named for what it is.
+TEST_F(ReviewWrite, AfterARestoreTheTitleNamesWhatTheWindowShows) {
+    core->windowSettings.reviewBeforeWrite = false;
+    MainFrame& frame = openWindow();
+    // A backup of a configuration the converter does not hold.
+    ConverterConfig other = converterRecord();
+    const ConfigField& field = *FindConfigField("p12Value1");
+    StoreFieldNumber(other, field, FieldNumber(other, field) == 7 ? 8 : 7);
+    ASSERT_TRUE(
+        BackupFolder(backups())
+            .save(other, DeviceInfo{}, std::chrono::system_clock::now() - std::chrono::hours(1))
+            .ok());
+    // The window shows the converter's configuration, read from it.
+    prompter.dialogSteps.push_back(pressButton("ctl1"));
+    frame.command(cmd::FileOpen);
+    ASSERT_TRUE(waitFor([&] { return !frame.document().isEmpty() && !frame.busy(); }));
+    const QString converterTitle =
+        text(text::UntitledDocument) + QStringLiteral("* - ") + text(text::AppTitle);
+    ASSERT_EQ(shownTitle(frame), converterTitle);
+    const ConverterConfig read = frame.document().record();
+
+    const auto restore = [&](std::initializer_list<int> answers) {
+        prompter.answers.insert(prompter.answers.end(), answers);
+        prompter.dialogSteps.push_back(answer(true)); // the newest backup
+        prompter.dialogSteps.push_back(answer(true)); // the review: write
+        const std::size_t before = prompter.messages.size();
+        frame.command(cmd::RestoreBackup);
+        ASSERT_TRUE(waitFor([&] {
+            return prompter.answers.empty() && prompter.messages.size() > before + 1 &&
+                   !frame.messages().boxOpen() && !frame.writeFlow().running() && !frame.busy();
+        }));
+        EXPECT_EQ(prompter.messages.at(before).text, text(text::WriteVerified));
+        EXPECT_EQ(prompter.messages.at(before + 1).text, text(text::RestoreShowQuestion));
+    };
+
+    // No: the window keeps what it showed, no longer under the converter's name.
+    restore({ResultOk, ResultNo});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(converterRecord().bytes[field.offset], other.bytes[field.offset]);
+    EXPECT_EQ(frame.document().record().bytes, read.bytes);
+    EXPECT_EQ(frame.document().source(), ConfigDocument::Source::FormerConverter);
+    EXPECT_EQ(shownTitle(frame),
+              text(text::FormerConverterDocument) + QStringLiteral("* - ") + text(text::AppTitle));
+
+    // Yes: after the save question the window shows what the converter holds, as its own.
+    restore({ResultOk, ResultYes, ResultNo});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(prompter.messages.back().text,
+              format(text::SaveChangesFormat, {text(text::FormerConverterDocument)}));
+    EXPECT_EQ(frame.document().record().bytes, converterRecord().bytes);
+    EXPECT_EQ(frame.document().savedRecord().bytes, converterRecord().bytes) << "nothing marked";
+    EXPECT_EQ(shownTitle(frame), converterTitle);
 }
 
 TEST_F(ReviewWrite, ABackupThatCannotBeSavedStopsTheWrite) {

@@ -46,7 +46,9 @@ TEST_F(WindowFlows, MenusToolbarAndTabsCarryTheLanguageTexts) {
     EXPECT_EQ(frame.tabs()->count(), 1);
     EXPECT_EQ(frame.tabs()->tabText(0), text(text::ConfigTab));
     EXPECT_EQ(shownTitle(frame), text(text::AppTitle));
-    EXPECT_EQ(frame.statusPanes()->text(1), text(text::StatusLinkReady));
+    // Once the converter has answered the window's question after the port opened.
+    EXPECT_TRUE(
+        waitFor([&] { return frame.statusPanes()->text(1) == text(text::StatusLinkReady); }));
     EXPECT_EQ(frame.statusPanes()->text(2), text(text::StatusMonitorOff));
     EXPECT_TRUE(frame.statusPanes()->text(0).isEmpty());
     screenshot(&frame, QStringLiteral("main-empty"));
@@ -138,12 +140,13 @@ TEST_F(WindowFlows, TheLanguageSwitchTranslatesEverythingAtOnce) {
     LinkSettings stored;
     stored.load();
     EXPECT_EQ(stored.language, 2u);
-    EXPECT_EQ(shownTitle(frame), QStringLiteral("Konverterkonfiguration - ") + text(1));
+    EXPECT_EQ(shownTitle(frame), QStringLiteral("Neue Konfiguration - ") + text(1));
     EXPECT_EQ(frame.header()->menuBar()->actions().at(0)->text(), QStringLiteral("&Datei"));
     EXPECT_EQ(frame.menuAction(cmd::FileNew)->text(), QStringLiteral("&Neu\tStrg+N"));
     EXPECT_EQ(frame.tabs()->tabText(0), QStringLiteral("Konfiguration"));
     EXPECT_EQ(frame.tabs()->tabText(1), text(text::MonitorTab));
-    EXPECT_EQ(frame.statusPanes()->text(1), QStringLiteral("Konverter verbunden"));
+    EXPECT_TRUE(waitFor(
+        [&] { return frame.statusPanes()->text(1) == QStringLiteral("Konverter verbunden"); }));
     QString tip;
     ASSERT_TRUE(core->language.Tooltip(cmd::FileNew, tip));
     EXPECT_EQ(frame.toolAction(cmd::FileNew)->toolTip(), tip);
