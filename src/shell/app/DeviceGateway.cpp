@@ -391,6 +391,7 @@ void DeviceGateway::onPasswordFinished(int result) {
     }
     session_.answerPassword(std::move(entered));
     dialogs_->setQuestionOpen(false);
+    dialogs_->resumeProgress();
     updateBusy();
 }
 

@@ -125,8 +125,6 @@ void TransferDialogs::setQuestionOpen(bool open) {
         if (progress_) {
             progress_->hide();
         }
-    } else {
-        resumeProgress();
     }
 }
 

@@ -42,8 +42,10 @@ public:
     void openProgress(Transfer transfer);
     // The transfer ended: its dialog (and a cancel question over it) goes.
     void endTransfer();
-    // While another question has the screen the dialogs stay hidden; they come back after it.
+    // While another question has the screen the dialogs stay hidden; they come back with the
+    // next report, or the progress dialog at once with resumeProgress.
     void setQuestionOpen(bool open);
+    void resumeProgress();
 
     WaitDialog* waitDialog() const;
     FlashProgressDialog* progressDialog() const;
@@ -59,7 +61,6 @@ signals:
 
 private:
     void showWait();
-    void resumeProgress();
     void onCancelRequested();
 
     const LanguageManager& language_;
