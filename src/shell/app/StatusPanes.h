@@ -17,6 +17,8 @@ struct StatusInputs {
     bool channelRunning = false;
     bool sessionFailed = false; // the last transaction was given up
     bool monitoringOn = false;
+    // The port in use or to be used, which pane 1's tool tip names; empty for none.
+    QString portName;
 };
 
 // The text ids of panes 1 and 2 for a state.
