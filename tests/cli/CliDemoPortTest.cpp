@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         DemoCase{"unknownOption", {"-p", "demo:bogus", "info"}, 2, "unknown option: --bogus"},
         DemoCase{"valueMissing", {"-p", "demo:password", "info"}, 2, "--password needs a value"},
         DemoCase{"passwordWanted", {"-p", "demo:password=old", "reset"}, 1, "--password"},
-        DemoCase{"passwordGiven", {"-P", "old", "-p", "demo:password=old", "reset"}, 0, "runs again"},
+        DemoCase{
+            "passwordGiven", {"-P", "old", "-p", "demo:password=old", "reset"}, 0, "runs again"},
         DemoCase{"refused",
                  {"-p", "demo:refuse=sysinfo:0x42", "info"},
                  1,

@@ -68,8 +68,7 @@ public:
     // Runs the operation `request` starts until it ends; none when it did not start or end.
     std::optional<OperationResult> run(const std::function<bool()>& request) {
         const std::size_t before = host.results.size();
-        if (!request() ||
-            !QTest::qWaitFor([&] { return host.results.size() > before; }, kWaitMs)) {
+        if (!request() || !QTest::qWaitFor([&] { return host.results.size() > before; }, kWaitMs)) {
             return std::nullopt;
         }
         return host.results.back();
@@ -139,8 +138,7 @@ TEST(DemoPort, KeepsWhatItHoldsUntilItsPortsEndWhateverTheChannelDoes) {
         StandInPorts standIns;
         DemoLink link(standIns);
         ASSERT_TRUE(link.start(QStringLiteral("demo:")).started());
-        const auto write =
-            link.run([&] { return link.session.requestConfigWrite(written, true); });
+        const auto write = link.run([&] { return link.session.requestConfigWrite(written, true); });
         ASSERT_TRUE(write);
         EXPECT_EQ(write->outcome, Outcome::Done);
         EXPECT_EQ(write->readBack, ReadBack::Identical);
