@@ -8,6 +8,10 @@
 namespace vandrel::sim {
 namespace {
 
+// Events due within this much of the real time run now: the port's thread wakes by timers of
+// whole milliseconds, and waiting for the next one would add up to a millisecond to each answer.
+constexpr auto kTimerGrain = std::chrono::milliseconds(1);
+
 StandInConverter::Clock::duration seconds(double s) {
     return std::chrono::duration_cast<StandInConverter::Clock::duration>(
         std::chrono::duration<double>(s));
@@ -91,7 +95,8 @@ bool StandInConverter::drain(Clock::time_point deadline) {
         return true;
     }
     const SimTime carried = model_.link().receivedAllAt();
-    const Clock::time_point done = origin_ + std::chrono::duration_cast<Clock::duration>(carried);
+    const Clock::time_point done =
+        origin_ + std::chrono::duration_cast<Clock::duration>(carried) - kTimerGrain;
     lock.unlock();
     std::this_thread::sleep_until(std::min(done, deadline));
     lock.lock();
@@ -106,7 +111,7 @@ std::optional<StandInConverter::Clock::time_point> StandInConverter::unplugTime(
 
 void StandInConverter::catchUp() {
     if (held_) {
-        model_.advanceTo(std::chrono::duration_cast<SimTime>(Clock::now() - origin_));
+        model_.advanceTo(std::chrono::duration_cast<SimTime>(Clock::now() + kTimerGrain - origin_));
     }
 }
 
@@ -115,7 +120,8 @@ std::optional<StandInConverter::Clock::duration> StandInConverter::untilNextDue(
     if (!due) {
         return std::nullopt;
     }
-    const auto wait = std::chrono::duration_cast<Clock::duration>(*due) - (Clock::now() - origin_);
+    const auto wait =
+        std::chrono::duration_cast<Clock::duration>(*due) - (Clock::now() + kTimerGrain - origin_);
     return std::max(wait, Clock::duration::zero());
 }
 

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace vandrel::testing {
 namespace {
 
@@ -75,20 +73,14 @@ TEST_P(CliOnDemoPort, EachCommandIsByteExactAgainstTheStandIn) {
     ASSERT_EQ(r.status, 0) << r.err.constData();
     ConverterConfig record;
     DeviceInfo info;
-    ASSERT_EQ(ReadConfigFile(dir.file("read.dat"), record, &info.firmwareVersion,
-                             &info.loaderVersion, &info.systemInfoNumber),
-              kConfigLoaded);
+    ASSERT_TRUE(loadConfigFile(dir.file("read.dat"), record, info));
     EXPECT_EQ(lineOrder(record), lineOrder(defaultRecord()));
     EXPECT_EQ(VersionTextString(info.firmwareVersion), "2.14.0612");
     EXPECT_EQ(VersionTextString(info.loaderVersion), "1.05");
     EXPECT_EQ(info.systemInfoNumber, 1);
 
     // write --verify: a changed record arrives byte for byte.
-    ConverterConfig changed = record;
-    for (std::size_t i = 0; i < 40; ++i) {
-        changed.bytes[600 + i] = static_cast<std::uint8_t>(0x7A + i); // framing values too
-    }
-    std::memcpy(changed.bytes.data() + 2, "Deutsch\0", 8);
+    const ConverterConfig changed = changedForWrite(record);
     ASSERT_EQ(WriteConfigFile(dir.file("write.dat"), changed, info), kConfigWritten);
     const QString saved = q(dir.file("config.bin"));
     r = cli(on(port(QStringLiteral("save-config=") + saved),
