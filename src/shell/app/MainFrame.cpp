@@ -397,8 +397,8 @@ void MainFrame::refreshStatus() {
     inputs.sessionFailed = session_.state() == SessionState::Failed;
     // Only what really runs: monitoring the user wants while the port is away is not on.
     inputs.monitoringOn = gateway_ != nullptr && gateway_->monitoringRunning();
-    inputs.portName = portName();
     status_->refresh(language_, inputs);
+    status_->showPortName(portName());
 }
 
 void MainFrame::refresh() {

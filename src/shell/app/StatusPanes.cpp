@@ -80,9 +80,11 @@ void StatusPanes::fitTexts(const LanguageManager& language) {
 void StatusPanes::refresh(const LanguageManager& language, const StatusInputs& inputs) {
     setPaneText(1, language.Text(linkStatusTextId(inputs)));
     setPaneText(2, language.Text(monitorStatusTextId(inputs)));
-    // The port as it is named, in any language ("demo:" for the stand-in converter).
-    if (panes_[1]->toolTip() != inputs.portName) {
-        panes_[1]->setToolTip(inputs.portName);
+}
+
+void StatusPanes::showPortName(const QString& portName) {
+    if (panes_[1]->toolTip() != portName) {
+        panes_[1]->setToolTip(portName);
     }
 }
 

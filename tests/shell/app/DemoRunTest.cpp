@@ -86,7 +86,10 @@ TEST(DemoRun, ShowsTheWindowAndReadsTheStandInWithoutStoringItsPort) {
     });
     watch.start();
     // Should the window never show the configuration, the run ends all the same.
-    QTimer::singleShot(kWaitMs, [] { QApplication::quit(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::quit(); });
+    guard.start(kWaitMs);
 
     RunOptions options;
     options.demo = true;
