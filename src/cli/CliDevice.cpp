@@ -33,10 +33,10 @@ QString demoPortFailureText(const QString& portName, const ChannelStartResult& r
 // Why the port could not be started, as one sentence.
 QString linkFailureText(const QString& portName, std::uint32_t baudRate,
                         const ChannelStartResult& result) {
-    const QString path = devicePathForPortName(portName);
     if (isDemoPortName(portName) && !result.threadFailed) {
         return demoPortFailureText(portName, result);
     }
+    const QString path = devicePathForPortName(portName);
     if (result.threadFailed) {
         return QStringLiteral("The serial link on %1 could not be started.").arg(path);
     }
