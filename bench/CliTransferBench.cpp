@@ -1,7 +1,7 @@
 // vandrelctl flash and dump of a 256 KiB image against vandrel-sim, on an emulated 115200 baud
-// 8N2 line and on an unthrottled pseudo-terminal. Each run is compared with what the line
-// allows: the wire bytes of every frame sent and received (flags and stuffing included) at 11
-// bits a byte, one request outstanding at a time.
+// 8N2 line and on an unthrottled pseudo-terminal, and against the demo port inside vandrelctl. Each
+// run is compared with what the line allows: the wire bytes of every frame sent and received (flags
+// and stuffing included) at 11 bits a byte, one request outstanding at a time.
 #include "protocol/FrameWire.h"
 
 #include <QCoreApplication>
@@ -66,6 +66,8 @@ long long wireBytes(const QByteArray& trace) {
 
 class Bench {
 public:
+    // `baud` 0: an unthrottled pseudo-terminal; negative: the demo port inside vandrelctl, its
+    // line at 115200.
     explicit Bench(int baud) : baud_(baud) {
         ensureApp();
         if (!dir_.isValid()) {
@@ -83,19 +85,23 @@ public:
     // when `trace` is set.
     double run(const QStringList& command, bool trace, QByteArray* traceOut) {
         QProcess sim;
-        QStringList simArgs{"--link", path("port"), "--flash-file", path("image.bin")};
-        if (baud_ > 0) {
-            simArgs << "--baud" << QString::number(baud_);
-        }
-        sim.start(kSim, simArgs);
-        if (!sim.waitForStarted() || !sim.waitForReadyRead(5000)) {
-            throw std::runtime_error("vandrel-sim did not start");
+        QString port = QStringLiteral("demo:flash-file=") + path("image.bin");
+        if (baud_ >= 0) {
+            QStringList simArgs{"--link", path("port"), "--flash-file", path("image.bin")};
+            if (baud_ > 0) {
+                simArgs << "--baud" << QString::number(baud_);
+            }
+            sim.start(kSim, simArgs);
+            if (!sim.waitForStarted() || !sim.waitForReadyRead(5000)) {
+                throw std::runtime_error("vandrel-sim did not start");
+            }
+            port = path("port");
         }
         QProcess cli;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path());
         cli.setProcessEnvironment(env);
-        QStringList args{"-q", "-p", path("port")};
+        QStringList args{"-q", "-p", port};
         if (trace) {
             args << "-t";
         }
@@ -105,8 +111,10 @@ public:
         cli.closeWriteChannel();
         const bool ended = cli.waitForFinished(600000);
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        sim.terminate();
-        sim.waitForFinished();
+        if (sim.state() != QProcess::NotRunning) {
+            sim.terminate();
+            sim.waitForFinished();
+        }
         if (!ended || cli.exitCode() != 0) {
             throw std::runtime_error("vandrelctl failed: " +
                                      cli.readAllStandardError().toStdString());
@@ -152,8 +160,10 @@ void BM_Dump(benchmark::State& state) {
     transfer(state, false);
 }
 
-// Argument: the emulated line rate; 0 = an unthrottled pseudo-terminal.
-BENCHMARK(BM_Flash)->Arg(115200)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_Dump)->Arg(115200)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Argument: the emulated line rate; 0 = an unthrottled pseudo-terminal; -1 = the demo port.
+BENCHMARK(BM_Flash)->Arg(115200)->Arg(0)->Arg(-1)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
+BENCHMARK(BM_Dump)->Arg(115200)->Arg(0)->Arg(-1)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
 
 } // namespace

@@ -1,11 +1,11 @@
 // vandrel-sim: a stand-in converter on a pseudo-terminal.
 #include "sim/PtyConverter.h"
 #include "sim/SimOptions.h"
+#include "sim/model/StateFiles.h"
 
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -33,32 +33,16 @@ bool waitForSignal(const sigset_t& signals, double seconds) {
     }
 }
 
-bool writeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 // The converter's state at exit, for whoever checks what a session left behind.
 bool saveState(vandrel::sim::PtyConverter& converter, const vandrel::sim::SimOptions& options) {
     using vandrel::sim::ConverterModel;
-    bool ok = true;
-    converter.withModel([&](ConverterModel& model) {
-        if (!options.saveConfigPath.empty() &&
-            !writeFile(options.saveConfigPath, model.configImage())) {
-            std::fprintf(stderr, "vandrel-sim: cannot write %s\n", options.saveConfigPath.c_str());
-            ok = false;
-        }
-        if (!options.saveFlashPath.empty() &&
-            !writeFile(options.saveFlashPath, model.flashImage())) {
-            std::fprintf(stderr, "vandrel-sim: cannot write %s\n", options.saveFlashPath.c_str());
-            ok = false;
-        }
+    const auto failed = converter.withModel([&](ConverterModel& model) {
+        return vandrel::sim::saveModelState(model, options.saveConfigPath, options.saveFlashPath);
     });
-    return ok;
+    for (const std::string& path : failed) {
+        std::fprintf(stderr, "vandrel-sim: cannot write %s\n", path.c_str());
+    }
+    return failed.empty();
 }
 
 void printDevice(const vandrel::sim::PtyConverter& converter) {

@@ -19,6 +19,11 @@ void ConverterModel::setFaults(const FaultSettings& faults) {
     }
 }
 
+void ConverterModel::setLineRate(unsigned baudRate) {
+    faults_.line.baudRate = baudRate;
+    link_.setFaults(faults_.line);
+}
+
 void ConverterModel::onFrame(const ProtocolFrame& frame) {
     // A real converter stays silent on a damaged frame; the utility's timer covers it.
     if (!frameHasKnownType(frame) || !frameVerify(frame)) {

@@ -78,6 +78,8 @@ public:
 
     void setFaults(const FaultSettings& faults);
     const FaultSettings& faults() const { return faults_; }
+    // The emulated line rate alone (0 = none), leaving every other fault and its counts as it is.
+    void setLineRate(unsigned baudRate);
 
     // Restarts as after power-on: "Restart loader", then (unless firmware is missing)
     // "Restart code".

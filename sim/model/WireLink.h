@@ -36,6 +36,8 @@ public:
 
     // Time one byte takes on the line; zero without emulation.
     SimTime byteTime(std::size_t bytes = 1) const;
+    // When the line has carried every byte the utility handed to it so far.
+    SimTime receivedAllAt() const { return crossed(rx_, 0); }
 
     unsigned framesDelivered() const { return framesDelivered_; }
     unsigned framesLostIn() const { return framesLostIn_; }

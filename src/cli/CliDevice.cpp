@@ -7,6 +7,8 @@
 #include "cli/PasswordPrompt.h"
 #include "link/DevicePath.h"
 #include "link/QueuedFrameHandler.h"
+#include "sim/inprocess/DemoPortOptions.h"
+#include "sim/inprocess/RoutedPortDevice.h"
 
 #include <QFile>
 
@@ -15,9 +17,25 @@
 namespace vandrel {
 namespace {
 
+// Why the stand-in converter's port could not be opened, as one sentence.
+QString demoPortFailureText(const QString& portName, const ChannelStartResult& result) {
+    std::string error;
+    if (!sim::parseDemoPortOptions(portName.toStdString(), error)) {
+        return QStringLiteral("The demo port %1 cannot be set up: %2.")
+            .arg(portName, QString::fromStdString(error));
+    }
+    if (result.open == PortOpenResult::NotFound) {
+        return QStringLiteral("The demo port %1 is unplugged.").arg(portName);
+    }
+    return QStringLiteral("The demo port %1 could not be opened.").arg(portName);
+}
+
 // Why the port could not be started, as one sentence.
 QString linkFailureText(const QString& portName, std::uint32_t baudRate,
                         const ChannelStartResult& result) {
+    if (isDemoPortName(portName) && !result.threadFailed) {
+        return demoPortFailureText(portName, result);
+    }
     const QString path = devicePathForPortName(portName);
     if (result.threadFailed) {
         return QStringLiteral("The serial link on %1 could not be started.").arg(path);
@@ -62,7 +80,7 @@ void DeviceCommand::interrupt(CliDevice& device) {
 CliDevice::CliDevice(const QString& portName, std::uint32_t baudRate, const GlobalOptions& options,
                      Console& console)
     : portName_(portName), baudRate_(baudRate), console_(console), trace_(),
-      traceOn_(options.trace) {
+      traceOn_(options.trace), channel_(routedPortDevices(standIns_)) {
     connectSession();
     session_.setAccessPassword(options.password.toStdString());
 }

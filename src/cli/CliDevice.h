@@ -5,6 +5,7 @@
 #include "link/QtTimerService.h"
 #include "link/SerialChannel.h"
 #include "protocol/DeviceSession.h"
+#include "sim/inprocess/StandInPorts.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -68,6 +69,9 @@ private:
     StderrTrace trace_;
     bool traceOn_;
 
+    // The demo port's stand-in converter lives as long as the command: every run starts from
+    // its defaults.
+    sim::StandInPorts standIns_;
     // The session refers to the channel and the timers, so they outlive it.
     SerialChannel channel_;
     QtTimerService timers_;

@@ -2,6 +2,8 @@
 
 #include "cli/CommandTable.h"
 #include "cli/ExitStatus.h"
+#include "link/DevicePath.h"
+#include "sim/inprocess/DemoPortOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -190,7 +192,10 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         "password and watches its system monitor."));
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("Serial device (default: the \"virtual com port\" "
-                                                 "setting)."),
+                                                 "setting). demo: is the stand-in converter inside "
+                                                 "the tool, for demos and scripts; each run starts "
+                                                 "from its defaults. demo:NAME=VALUE,... sets it "
+                                                 "up with vandrel-sim's options."),
                                   QStringLiteral("PATH"));
     const QCommandLineOption baud({QStringLiteral("b"), QStringLiteral("baud")},
                                   QStringLiteral("Line speed (default: the \"baudrate\" setting, "
@@ -232,6 +237,12 @@ ParseOutcome parseCommandLine(const QStringList& arguments) {
         options.port = parser.value(port);
         if (options.port->isEmpty()) {
             return usageError(QStringLiteral("The port name is empty."));
+        }
+        std::string error;
+        if (isDemoPortName(*options.port) &&
+            !sim::parseDemoPortOptions(options.port->toStdString(), error)) {
+            return usageError(QStringLiteral("The demo port %1 cannot be set up: %2.")
+                                  .arg(*options.port, QString::fromStdString(error)));
         }
     }
     if (parser.isSet(baud)) {

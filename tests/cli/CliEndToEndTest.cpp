@@ -47,9 +47,7 @@ TEST_P(CliOnLine, EveryCommandDoesItsWork) {
     ASSERT_EQ(r.status, 0) << r.err.constData();
     ConverterConfig record;
     DeviceInfo info;
-    ASSERT_EQ(ReadConfigFile(dir.file("read.dat"), record, &info.firmwareVersion,
-                             &info.loaderVersion, &info.systemInfoNumber),
-              kConfigLoaded);
+    ASSERT_TRUE(loadConfigFile(dir.file("read.dat"), record, info));
     EXPECT_EQ(record.bytes[0], 0x62); // the converter's tag 0x1862 reads 18 62 on the line
     EXPECT_EQ(record.bytes[1], 0x18);
     EXPECT_EQ(VersionTextString(info.firmwareVersion), "2.14.0612");
@@ -57,11 +55,7 @@ TEST_P(CliOnLine, EveryCommandDoesItsWork) {
     EXPECT_EQ(info.systemInfoNumber, 1);
 
     // write: a changed record arrives byte for byte, and the converter restarts after it.
-    ConverterConfig changed = record;
-    for (std::size_t i = 0; i < 40; ++i) {
-        changed.bytes[600 + i] = static_cast<std::uint8_t>(0x7A + i); // framing values too
-    }
-    std::memcpy(changed.bytes.data() + 2, "Deutsch\0", 8);
+    const ConverterConfig changed = changedForWrite(record);
     ASSERT_EQ(WriteConfigFile(dir.file("write.dat"), changed, info), kConfigWritten);
     r = cli(onPort(sim, old + QStringList{"write", q(dir.file("write.dat")), "--verify"}));
     ASSERT_EQ(r.status, 0) << r.err.constData();

@@ -10,8 +10,10 @@
 
 #include <string>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/types.h>
+#endif
 
 // Running the built vandrelctl and vandrel-sim as a user does, with their settings in a
 // temporary folder.
@@ -70,6 +72,7 @@ inline CliResult runCli(const std::string& settingsFolder, const QStringList& ar
     return result;
 }
 
+#ifndef _WIN32
 // Runs vandrelctl and sends it `signal` as soon as its standard error holds `marker` (with the
 // trace on, a frame it sent or a line it wrote); the status is -1 when the marker never came.
 inline CliResult runCliUntil(const std::string& settingsFolder, const QStringList& args,
@@ -106,5 +109,6 @@ inline CliResult runCliUntil(const std::string& settingsFolder, const QStringLis
     }
     return result;
 }
+#endif
 
 } // namespace vandrel::testing

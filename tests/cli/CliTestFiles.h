@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/ConfigFile.h"
 #include "config/ConverterConfig.h"
 #include "protocol/FirmwareFile.h"
 
@@ -48,6 +49,22 @@ inline QByteArray firmwareFile(std::size_t size, const char* version) {
     std::memcpy(header.data() + 21, version, std::strlen(version));
     bytes.replace(static_cast<qsizetype>(kFirmwareHeaderOffset), header.size(), header);
     return bytes;
+}
+
+// A configuration file as vandrelctl saved it; false when it does not load.
+inline bool loadConfigFile(const std::string& path, ConverterConfig& record, DeviceInfo& info) {
+    return ReadConfigFile(path, record, &info.firmwareVersion, &info.loaderVersion,
+                          &info.systemInfoNumber) == kConfigLoaded;
+}
+
+// `record` changed where a write must carry it byte for byte: reserved bytes holding the
+// framing values, and another language.
+inline ConverterConfig changedForWrite(ConverterConfig record) {
+    for (std::size_t i = 0; i < 40; ++i) {
+        record.bytes[600 + i] = static_cast<std::uint8_t>(0x7A + i);
+    }
+    std::memcpy(record.bytes.data() + 2, "Deutsch\0", 8);
+    return record;
 }
 
 // The configuration as the converter holds it: the record with its tag's bytes exchanged.

@@ -415,6 +415,7 @@ void MainFrame::refreshStatus() {
     // Only what really runs: monitoring the user wants while the port is away is not on.
     inputs.monitoringOn = gateway_ != nullptr && gateway_->monitoringRunning();
     status_->refresh(language_, inputs);
+    status_->showPortName(portName());
 }
 
 void MainFrame::refresh() {

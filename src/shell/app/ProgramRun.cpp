@@ -2,14 +2,16 @@
 
 #include "language/AccessibleNames.h"
 #include "language/LanguageManager.h"
+#include "link/DevicePath.h"
 #include "link/QtTimerService.h"
 #include "link/SerialChannel.h"
 #include "protocol/DeviceSession.h"
 #include "settings/LinkSettings.h"
 #include "settings/WindowSettings.h"
-#include "shell/app/DemoConverter.h"
 #include "shell/app/MainFrame.h"
 #include "shell/ui/Prompter.h"
+#include "sim/inprocess/RoutedPortDevice.h"
+#include "sim/inprocess/StandInPorts.h"
 
 #include <QApplication>
 #include <QCommandLineOption>
@@ -58,7 +60,7 @@ QString runUsage() {
         "\n"
         "  FILE           open this configuration file at start, in place of the question\n"
         "                 where the configuration should come from\n"
-        "  --demo         serve a stand-in converter on a pseudo-terminal and use it as\n"
+        "  --demo         use the stand-in converter inside the program (port demo:) as\n"
         "                 the serial port of this run (the setting is not changed)\n"
         "  -h, --help     show this help and end\n"
         "  -v, --version  show the version and end\n");
@@ -109,17 +111,13 @@ int runProgram(LanguageManager& language, Prompter& prompter, const RunOptions& 
         return 0;
     }
 
-    std::unique_ptr<DemoConverter> demo;
-    QString portOverride;
-    if (options.demo) {
-        demo = std::make_unique<DemoConverter>();
-        if (demo->start()) {
-            portOverride = demo->devicePath();
-        }
-    }
+    // The demo port is this run's port and is not stored.
+    const QString portOverride = options.demo ? QString::fromLatin1(kDemoPortName) : QString();
 
+    // The stand-in converters keep what they hold for the whole run, whatever the channel does.
+    sim::StandInPorts standIns;
     // The session and its channel outlive the window, which hands frames from one to the other.
-    SerialChannel channel;
+    SerialChannel channel(routedPortDevices(standIns));
     QtTimerService timers;
     DeviceSession session;
     auto window = std::make_unique<MainFrame>(linkSettings, windowSettings, language, channel,

@@ -12,7 +12,7 @@ class LanguageManager;
 class Prompter;
 
 struct RunOptions {
-    // Serve the stand-in converter on a pseudo-terminal and use it as the port of this run.
+    // Use the stand-in converter inside the program (the demo port) as the port of this run.
     bool demo = false;
     bool help = false;    // print the usage and end
     bool version = false; // print the version and end

@@ -87,6 +87,12 @@ void StatusPanes::refresh(const LanguageManager& language, const StatusInputs& i
     setPaneText(2, language.Text(monitorStatusTextId(inputs)));
 }
 
+void StatusPanes::showPortName(const QString& portName) {
+    if (panes_[1]->toolTip() != portName) {
+        panes_[1]->setToolTip(portName);
+    }
+}
+
 QString StatusPanes::text(int pane) const {
     return panes_[static_cast<std::size_t>(pane)]->text();
 }

@@ -39,6 +39,9 @@ public:
     void fitTexts(const LanguageManager& language);
     // Rewrites a pane only when its text changes.
     void refresh(const LanguageManager& language, const StatusInputs& inputs);
+    // Pane 1's tool tip names the port in use or to be used, as it is named in any language
+    // ("demo:" for the stand-in converter); empty for none.
+    void showPortName(const QString& portName);
     QString text(int pane) const;
     QLabel* pane(int index) const { return panes_[static_cast<std::size_t>(index)]; }
 

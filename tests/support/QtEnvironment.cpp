@@ -1,4 +1,5 @@
-// The channel's I/O thread runs a Qt event loop, which needs an application object.
+// For GoogleTest programs without widgets: the channel's I/O thread runs a Qt event loop, which
+// needs an application object.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[16] = "link_tests";
+    char name_[16] = "vandrel_tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QCoreApplication> app_;
 };
